@@ -1,0 +1,164 @@
+// The analytic magnetostatic field of the two-pole machine: harmonic coefficients of the
+// axial vector potential in four concentric regions, their excitation by current and angle,
+// the potential at a point, and the raster of its contour lines (the field lines).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Maths.h"
+
+namespace vm {
+
+class TCanvas;
+
+inline constexpr int MaxHarmonics = 20;
+
+// A per-harmonic table. Slots count from 1: slot k holds the odd harmonic n = 2k - 1.
+struct THarmonicTable {
+  Single Slot[MaxHarmonics];
+  Single& operator[](int K) { return Slot[K - 1]; }
+  const Single& operator[](int K) const { return Slot[K - 1]; }
+};
+
+// Coefficient kinds in storage order: three of rho^-n, three of rho^n.
+enum TCoefficientKind : int {
+  GapInverse,
+  IronInverse,
+  OutsideInverse,
+  RotorDirect,
+  GapDirect,
+  IronDirect,
+  KindCount
+};
+
+using TKindTables = THarmonicTable[KindCount];
+
+struct TFieldCoefficients {
+  std::int32_t StatorHarmonics;
+  std::int32_t RotorHarmonics;
+  std::int32_t Harmonics;
+  TKindTables RotorTerms;
+  THarmonicTable StatorDistribution;
+  TKindTables StatorTerms;
+  THarmonicTable RotorDistribution;
+  Single Scale;
+  Single RotorRadius;
+  Single BoreRadius;
+  Single OuterRadius;
+};
+
+struct TFieldSolution {
+  std::int32_t StatorHarmonics;
+  std::int32_t RotorHarmonics;
+  std::int32_t Harmonics;
+  TKindTables CosTerms;
+  TKindTables SinTerms;
+  Single Scale;
+  Single RotorRadiusSq;
+  Single BoreRadiusSq;
+  Single OuterRadiusSq;
+};
+
+// Fills the record with both windings' coefficients at unit current. Counts outside
+// 0..MaxHarmonics are rejected with std::invalid_argument before anything is written.
+void InitFieldCoefficients(TFieldCoefficients& Coefficients, int RotorHarmonics,
+                           int StatorHarmonics, Single Scale, Single RotorRadius,
+                           Single BoreRadius, Single OuterRadius, Single Permeability);
+
+void ExciteField(TFieldSolution& Solution, const TFieldCoefficients& Coefficients,
+                 Single RotorCurrent, Single RotorAngle, Single StatorCurrent, Single StatorAngle);
+
+Single FieldPotential(const TFieldSolution& Solution, Single X, Single Y, Single RSquared);
+
+// The potential in two stages. The first depends only on the point and on the geometry
+// (scale, radii, harmonic count), not on the excitation: the region and the powers
+// z^n = Re + i Im and rho^-2n = G. The second weighs them with one excitation.
+enum TFieldRegion : std::uint8_t { RegionRotor, RegionGap, RegionIron, RegionOutside };
+
+struct TSamplePowers {
+  TFieldRegion Region;
+  Single Re[MaxHarmonics];
+  Single Im[MaxHarmonics];
+  Single G[MaxHarmonics];
+};
+
+void SamplePowers(const TFieldSolution& Solution, Single X, Single Y, Single RSquared,
+                  TSamplePowers& Powers);
+
+// The weighted sum over slots 1..Harmonics. Re, Im and G point at slot 1 of their tables.
+inline Single WeightedSum(const TFieldSolution& S, TFieldRegion Region, const Single* Re,
+                          const Single* Im, const Single* G) {
+  const int H = S.Harmonics;
+  Single Sum = 0.0f;
+  switch (Region) {
+  case RegionRotor: {
+    const Single* C = S.CosTerms[RotorDirect].Slot;
+    const Single* Sn = S.SinTerms[RotorDirect].Slot;
+    for (int k = 0; k < H; ++k)
+      Sum = static_cast<Single>((Extended(C[k]) * Im[k] + Sum) - Extended(Sn[k]) * Re[k]);
+    break;
+  }
+  case RegionGap:
+  case RegionIron: {
+    const bool Gap = Region == RegionGap;
+    const Single* CI = S.CosTerms[Gap ? GapInverse : IronInverse].Slot;
+    const Single* CD = S.CosTerms[Gap ? GapDirect : IronDirect].Slot;
+    const Single* SI = S.SinTerms[Gap ? GapInverse : IronInverse].Slot;
+    const Single* SD = S.SinTerms[Gap ? GapDirect : IronDirect].Slot;
+    for (int k = 0; k < H; ++k)
+      Sum = static_cast<Single>(((Extended(CI[k]) * G[k] + CD[k]) * Im[k] + Sum) -
+                                (Extended(SI[k]) * G[k] + SD[k]) * Re[k]);
+    break;
+  }
+  case RegionOutside: {
+    const Single* C = S.CosTerms[OutsideInverse].Slot;
+    const Single* Sn = S.SinTerms[OutsideInverse].Slot;
+    for (int k = 0; k < H; ++k)
+      Sum = static_cast<Single>((Extended(C[k]) * Im[k] - Extended(Sn[k]) * Re[k]) * G[k] + Sum);
+    break;
+  }
+  }
+  return Sum;
+}
+
+void DrawFieldLines(TCanvas& Canvas, int CenterX, int CenterY, int Radius,
+                    const TFieldCoefficients& Coefficients, Single RotorCurrent, Single RotorAngle,
+                    Single StatorCurrent, Single StatorAngle, Single LineStep);
+
+// The angle-independent half of DrawFieldLines, worked out once for a disc and reused
+// for every excitation: the samples of both passes in scan order, with their powers.
+class TFieldRaster {
+public:
+  TFieldRaster(const TFieldCoefficients& Coefficients, int Radius);
+
+  // Draws exactly what DrawFieldLines draws for the same arguments.
+  void Draw(TCanvas& Canvas, int CenterX, int CenterY, const TFieldCoefficients& Coefficients,
+            Single RotorCurrent, Single RotorAngle, Single StatorCurrent, Single StatorAngle,
+            Single LineStep) const;
+
+  int Radius() const { return FRadius; }
+
+private:
+  int FRadius;
+  int FHarmonics;
+  // Per pass, per line i (0..Radius), per sample j (-Radius..Radius): the index of the
+  // sample's powers in FPowers, or -1 when the sample lies outside the disc.
+  std::vector<std::int32_t> FSampleIndex;
+  std::vector<TFieldRegion> FRegion;
+  std::vector<Single> FPowers; // per inside sample: Re[H], Im[H], G[H]
+};
+
+// The demonstration machine, as the window builds it at start-up: first the rotor
+// winding's distribution (+0.625 and -0.625 alternately over 7 slots), then the
+// coefficients of 7 rotor and no stator harmonics for radii 80, 90 and 130 pixels.
+inline constexpr int DemoRotorHarmonics = 7;
+inline constexpr Single DemoScale = 10.0f;
+inline constexpr Single DemoRotorRadius = 80.0f;
+inline constexpr Single DemoBoreRadius = 90.0f;
+inline constexpr Single DemoOuterRadius = 130.0f;
+inline constexpr Single DemoPermeability = 10000.0f;
+void SetDemonstrationDistribution(TFieldCoefficients& Coefficients);
+void InitDemonstrationCoefficients(TFieldCoefficients& Coefficients);
+
+} // namespace vm
