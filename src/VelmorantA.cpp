@@ -40,7 +40,7 @@ int IntervalForPosition(int Position) { return Round(1000.0L / Extended(Position
 
 std::int32_t RotorOffset(std::int32_t Step) {
   // 400 pixels a turn of 144 steps; 25n/9 never falls on a tie.
-  return Round(2.0L * Extended(Step) * OneSeventySecond * 100.0L) % 400;
+  return static_cast<std::int32_t>(Round64(2.0L * Extended(Step) * OneSeventySecond * 100.0L) % 400);
 }
 
 TForm1::TForm1(TErrorReporter Reporter, QWidget* Parent)

@@ -130,7 +130,7 @@ TEST(RenderTool, WritesALoopingGifReadableByAll) {
   QImageReader Reader(Gif);
   EXPECT_EQ(Reader.imageCount(), 4);
   EXPECT_EQ(Reader.loopCount(), -1); // for ever
-  EXPECT_EQ(Reader.nextImageDelay(), 1000);
+  EXPECT_EQ(Reader.nextImageDelay(), 100); // milliseconds
   EXPECT_EQ(Reader.read().size(), QSize(796, 320));
 }
 

@@ -160,13 +160,18 @@ TEST_F(TViews, WavesAndFillAtTheStepsThatMatter) {
   };
   const TCase Cases[] = {
       // Step 0: waves up from 21 to 221 on both rows; the whole span red above the axis.
-      {0, 171, Up, Black},
+      // The fill is drawn over the wave: its outline takes the wave's lower row, the
+      // 2-pixel pen's upper row stays black.
+      {0, 171, Up, Red},
+      {0, 171, Up - 1, Black},
       {0, 171, 80 - 37, Black},
       {0, 171, Down, White},
       {0, 171, 220, Red},
       {0, 171, 260, White},
       // Step 72: waves down over the span, blue below, red shrunk to a line at x 221.
-      {72, 171, Down, Black},
+      {72, 171, Down, Blue},
+      {72, 300, Up, Black},
+      {72, 300, Up - 1, Black},
       {72, 171, 260, Blue},
       {72, 171, 220, White},
       {72, 221, 220, Red},

@@ -20,7 +20,14 @@ std::int32_t Round(Extended Value) {
                                                   : "Integer overflow in Round");
   }
   // rint rounds in the current mode, to nearest with ties to even.
-  return static_cast<std::int32_t>(std::rint(Value));
+  return static_cast<std::int32_t>(std::rintl(Value));
+}
+
+std::int64_t Round64(Extended Value) {
+  if (!(Value > -0x1p63L && Value < 0x1p63L))
+    throw EFloatingPointError(std::isnan(Value) ? "Invalid floating point operation in Round"
+                                                : "Integer overflow in Round");
+  return static_cast<std::int64_t>(std::rintl(Value));
 }
 
 Extended IntPower(Extended Base, int Exponent) {

@@ -57,6 +57,10 @@ inline Single ToSingle(Extended Value) { return static_cast<Single>(Value); }
 // outside the 32-bit range cannot be stored and raises the invalid-operation fault.
 std::int32_t Round(Extended Value);
 
+// The same rounding into 64 bits, for positions that grow with the step counter and
+// leave the 32-bit range long before the counter does.
+std::int64_t Round64(Extended Value);
+
 // Whole-number power by right-to-left binary exponentiation in extended precision:
 // exponent 0 gives 1 (also for base 0); base 0 with a positive exponent gives 0.
 Extended IntPower(Extended Base, int Exponent);
