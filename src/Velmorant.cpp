@@ -9,18 +9,25 @@
 
 namespace {
 
-bool HasDisplay() {
-  return !qEnvironmentVariableIsEmpty("DISPLAY") ||
-         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+// Chooses the platform when the user has not: the display we were given, and
+// offscreen as the fallback so that a missing or dead display is not a crash.
+void ChoosePlatform() {
+  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    return;
+  if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
+  else if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "wayland;offscreen");
+  else
+    qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 // Without a display the window cannot open: say so, and write a full turn as a GIF.
-int RunWithoutDisplay(int argc, char** argv) {
-  std::cerr << "velmorant: no display (DISPLAY is not set), so the window cannot open.\n"
+int RunWithoutDisplay() {
+  std::cerr << "velmorant: no display could be opened (DISPLAY is "
+            << (qEnvironmentVariableIsEmpty("DISPLAY") ? "not set" : "unreachable")
+            << "), so the window cannot be shown.\n"
                "velmorant: writing one full turn of the animation as a GIF instead.\n";
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication App(argc, argv);
   QStringList Errors;
   vm::TForm1 Form([&Errors](const QString& Message) { Errors << Message; });
   if (!Errors.isEmpty()) {
@@ -41,9 +48,10 @@ int RunWithoutDisplay(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (!HasDisplay())
-    return RunWithoutDisplay(argc, argv);
+  ChoosePlatform();
   QApplication Application(argc, argv);
+  if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    return RunWithoutDisplay();
   vm::TForm1 Form1;
   Form1.show();
   return Application.exec();

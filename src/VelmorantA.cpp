@@ -65,6 +65,7 @@ TForm1::TForm1(TErrorReporter Reporter, QWidget* Parent)
   WindowFont.setPixelSize(11);
   setFont(WindowFont);
   setFixedSize(width(), height());
+  move(-1, 118);
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
