@@ -15,7 +15,9 @@ namespace vm {
 
 namespace {
 
-QRgb ToRgb(TColor C) { return qRgb(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF); }
+QRgb ToRgb(TColor C) {
+  return qRgb(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF);
+}
 TColor FromRgb(QRgb C) {
   return TColor(qRed(C)) | (TColor(qGreen(C)) << 8) | (TColor(qBlue(C)) << 16);
 }
@@ -23,7 +25,9 @@ TColor FromRgb(QRgb C) {
 constexpr uint MonoWhite = 0, MonoBlack = 1;
 
 // A colour written to a monochrome bitmap becomes the nearer of black and white.
-uint MonoIndex(TColor C) { return qGray(ToRgb(C)) >= 128 ? MonoWhite : MonoBlack; }
+uint MonoIndex(TColor C) {
+  return qGray(ToRgb(C)) >= 128 ? MonoWhite : MonoBlack;
+}
 
 QImage MakeImage(int Width, int Height, bool Monochrome) {
   if (Width <= 0 || Height <= 0)
@@ -39,36 +43,38 @@ QImage MakeImage(int Width, int Height, bool Monochrome) {
 }
 
 // The classic symbol encoding puts the Greek alphabet on the Latin letters.
-QString SymbolText(const std::string& Text) {
-  static constexpr char16_t Lower[26] = {u'α', u'β', u'χ', u'δ', u'ε', u'φ', u'γ', u'η', u'ι',
-                                         u'ϕ', u'κ', u'λ', u'μ', u'ν', u'ο', u'π', u'θ', u'ρ',
-                                         u'σ', u'τ', u'υ', u'ϖ', u'ω', u'ξ', u'ψ', u'ζ'};
-  static constexpr char16_t Upper[26] = {u'Α', u'Β', u'Χ', u'Δ', u'Ε', u'Φ', u'Γ', u'Η', u'Ι',
-                                         u'ϑ', u'Κ', u'Λ', u'Μ', u'Ν', u'Ο', u'Π', u'Θ', u'Ρ',
-                                         u'Σ', u'Τ', u'Υ', u'ς', u'Ω', u'Ξ', u'Ψ', u'Ζ'};
-  QString Out;
-  for (char Ch : Text) {
-    if (Ch >= 'a' && Ch <= 'z')
-      Out += QChar(Lower[Ch - 'a']);
-    else if (Ch >= 'A' && Ch <= 'Z')
-      Out += QChar(Upper[Ch - 'A']);
-    else
-      Out += QChar::fromLatin1(Ch);
-  }
-  return Out;
+constexpr char16_t SymbolLower[26] = {
+    u'\u03B1', u'\u03B2', u'\u03C7', u'\u03B4', u'\u03B5', u'\u03C6', u'\u03B3',
+    u'\u03B7', u'\u03B9', u'\u03D5', u'\u03BA', u'\u03BB', u'\u03BC', u'\u03BD',
+    u'\u03BF', u'\u03C0', u'\u03B8', u'\u03C1', u'\u03C3', u'\u03C4', u'\u03C5',
+    u'\u03D6', u'\u03C9', u'\u03BE', u'\u03C8', u'\u03B6'};
+constexpr char16_t SymbolUpper[26] = {
+    u'\u0391', u'\u0392', u'\u03A7', u'\u0394', u'\u0395', u'\u03A6', u'\u0393',
+    u'\u0397', u'\u0399', u'\u03D1', u'\u039A', u'\u039B', u'\u039C', u'\u039D',
+    u'\u039F', u'\u03A0', u'\u0398', u'\u03A1', u'\u03A3', u'\u03A4', u'\u03A5',
+    u'\u03C2', u'\u03A9', u'\u039E', u'\u03A8', u'\u0396'};
+
+// Face names compare as the old platform compared them, without regard to case.
+bool SameFace(const std::string& Name, const char* Face) {
+  return QString::fromStdString(Name).compare(QLatin1String(Face), Qt::CaseInsensitive) == 0;
 }
 
-bool IsSymbolFace(const std::string& Name) { return Name == "Symbol"; }
+bool IsSymbolFace(const std::string& Name) {
+  return SameFace(Name, "Symbol");
+}
 
 QString DisplayText(const TFont& Font, const std::string& Text) {
-  return IsSymbolFace(Font.Name) ? SymbolText(Text) : QString::fromUtf8(Text.c_str());
+  return IsSymbolFace(Font.Name) ? QString::fromStdU16String(SymbolFaceText(Text))
+                                 : QString::fromUtf8(Text.c_str());
 }
 
 constexpr int DefaultCharacterHeight = 11;
 
-// The old faces map onto a scalable sans font with Greek glyphs; others go to fontconfig.
+// The old faces, and the Symbol face's Greek, go to a scalable sans font that has Greek
+// glyphs; any other face is left to fontconfig.
 QFont ToQFont(const TFont& Font) {
-  const bool Mapped = Font.Name == "MS Sans Serif" || IsSymbolFace(Font.Name) || Font.Name.empty();
+  const bool Mapped =
+      Font.Name.empty() || SameFace(Font.Name, "MS Sans Serif") || IsSymbolFace(Font.Name);
   QFont Q(Mapped ? QStringLiteral("DejaVu Sans") : QString::fromStdString(Font.Name));
   Q.setStyleStrategy(QFont::NoAntialias);
   Q.setBold(Font.Style & fsBold);
@@ -78,12 +84,23 @@ QFont ToQFont(const TFont& Font) {
   } else if (Font.Height == 0) {
     Q.setPixelSize(DefaultCharacterHeight);
   } else {
-    // A positive height is the whole cell: scale the em so that ascent + descent fit it.
+    // A positive height is the whole cell: the largest pixel size whose whole-pixel ascent
+    // and descent fit in it. Scaling the em alone overshoots by a row at some sizes.
+    auto Cell = [&Q](int Size) {
+      QFont Probe = Q;
+      Probe.setPixelSize(Size);
+      const QFontMetrics M(Probe);
+      return M.ascent() + M.descent();
+    };
     QFont Probe = Q;
     Probe.setPixelSize(1000);
     const QFontMetricsF M(Probe);
-    const qreal Em = Font.Height * 1000.0 / (M.ascent() + M.descent());
-    Q.setPixelSize(qMax(1, qRound(Em)));
+    int Size = qMax(1, qRound(Font.Height * 1000.0 / (M.ascent() + M.descent())));
+    while (Size > 1 && Cell(Size) > Font.Height)
+      --Size;
+    while (Cell(Size + 1) <= Font.Height)
+      ++Size;
+    Q.setPixelSize(Size);
   }
   return Q;
 }
@@ -176,8 +193,10 @@ void TCanvas::TextOut(int X, int Y, const std::string& Text) {
   QPainter P(&Image);
   P.setRenderHint(QPainter::Antialiasing, false);
   P.setRenderHint(QPainter::TextAntialiasing, false);
-  P.fillRect(X, Y, M.horizontalAdvance(S), M.ascent() + M.descent(),
-             QColor(ToRgb(Brush.Color)));
+  // A positive height is the cell's height exactly, even where the glyphs come out a row
+  // shorter.
+  const int CellHeight = Font.Height > 0 ? Font.Height : M.ascent() + M.descent();
+  P.fillRect(X, Y, M.horizontalAdvance(S), CellHeight, QColor(ToRgb(Brush.Color)));
   P.setFont(QF);
   P.setPen(QColor(ToRgb(Font.Color)));
   P.drawText(X, Y + M.ascent(), S);
@@ -199,20 +218,36 @@ void TCanvas::Draw(int X, int Y, const TBitmap& Source) {
   const bool And = CopyMode == SRCAND;
   const QRgb White = ToRgb(Brush.Color), Black = ToRgb(Font.Color);
 
-  if (Source.Monochrome() && !FOwner.Monochrome() && And && White == ToRgb(clWhite)) {
-    // The animation's overlay: white leaves the picture alone, so only set bits matter.
+  if (Source.Monochrome() && !FOwner.Monochrome()) {
+    // The animation's overlay, once per step: walk the mono bytes. Under AND with a white
+    // brush a white pixel leaves the picture alone, so a byte without set bits is skipped.
+    const bool SkipWhite = And && White == ToRgb(clWhite);
+    const int End = X1 - X;
     for (int Row = Y0; Row < Y1; ++Row) {
       const uchar* S = Src.constScanLine(Row - Y);
       QRgb* D = reinterpret_cast<QRgb*>(Dest.scanLine(Row));
-      for (int SX = X0 - X; SX < X1 - X;) {
-        if ((SX & 7) == 0 && S[SX >> 3] == 0 && SX + 8 <= X1 - X) {
-          SX += 8;
+      for (int SX = X0 - X; SX < End;) {
+        const uint Byte = S[SX >> 3];
+        const int Stop = qMin(End, (SX | 7) + 1);
+        if (Byte == 0 && SkipWhite) {
+          SX = Stop;
           continue;
         }
-        if (S[SX >> 3] & (0x80u >> (SX & 7)))
-          D[SX + X] &= Black | 0xFF000000u;
-        ++SX;
+        for (; SX < Stop; ++SX) {
+          const QRgb C = (Byte & (0x80u >> (SX & 7))) ? Black : White;
+          QRgb& P = D[SX + X];
+          P = And ? (P & C) : C;
+        }
       }
+    }
+    return;
+  }
+  if (!Source.Monochrome() && !FOwner.Monochrome() && And) {
+    for (int Row = Y0; Row < Y1; ++Row) {
+      const QRgb* S = reinterpret_cast<const QRgb*>(Src.constScanLine(Row - Y)) + (X0 - X);
+      QRgb* D = reinterpret_cast<QRgb*>(Dest.scanLine(Row)) + X0;
+      for (int I = 0; I < X1 - X0; ++I)
+        D[I] &= S[I];
     }
     return;
   }
@@ -230,6 +265,20 @@ void TCanvas::Draw(int X, int Y, const TBitmap& Source) {
         S = S == clBlack ? FromRgb(Black) : FromRgb(White);
       SetPixel(Col, Row, And ? (Pixel(Col, Row) & S) : S);
     }
+}
+
+std::u16string SymbolFaceText(const std::string& Text) {
+  std::u16string Out;
+  Out.reserve(Text.size());
+  for (const char Ch : Text) {
+    if (Ch >= 'a' && Ch <= 'z')
+      Out += SymbolLower[Ch - 'a'];
+    else if (Ch >= 'A' && Ch <= 'Z')
+      Out += SymbolUpper[Ch - 'A'];
+    else
+      Out += char16_t(static_cast<unsigned char>(Ch));
+  }
+  return Out;
 }
 
 TBitmap::TBitmap() : FImage(std::make_unique<QImage>()), FCanvas(*this) {}

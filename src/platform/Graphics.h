@@ -51,6 +51,10 @@ struct TFont {
   TFontStyles Style = fsPlain;
 };
 
+// What a text in the face "Symbol" shows: the classic symbol encoding's Greek letter for
+// each Latin letter, other characters as they are.
+std::u16string SymbolFaceText(const std::string& Text);
+
 class TBitmap;
 
 class TCanvas {
