@@ -22,6 +22,7 @@ test: build
 
 bench: build
 	@./$(BUILD)/bench/velmorant_bench
+	@QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/velmorant_window_bench
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
