@@ -17,8 +17,8 @@ struct TSlotTerms {
 };
 
 // The six coefficients from the six ratios: inverse kinds carry rho^(2n) of their region.
-TSlotTerms SlotTerms(const Single (&Q)[KindCount], Extended F, Extended P, Single Rho1,
-                     Single Rho2, Single Rho3, int N) {
+TSlotTerms SlotTerms(const Single (&Q)[KindCount], Extended F, Extended P, Single Rho1, Single Rho2,
+                     Single Rho3, int N) {
   TSlotTerms T;
   T.Term[GapInverse] = ToSingle(IntPower(Rho1, 2 * N) * Q[GapInverse] * F / P);
   T.Term[IronInverse] = ToSingle(IntPower(Rho2, 2 * N) * Q[IronInverse] * F / P);
@@ -68,17 +68,17 @@ void InitFieldCoefficients(TFieldCoefficients& C, int RotorHarmonics, int Stator
   const Extended Mu = Permeability;
   const Extended MuPlus2 = (Mu + 1) * (Mu + 1);
   const Extended MuMinus2 = (Mu - 1) * (Mu - 1);
-  const Extended RotorRatio = Extended(RotorRadius) / BoreRadius;
-  const Extended OuterRatio = Extended(BoreRadius) / OuterRadius;
 
-  // Both windings share x, y and D of a slot; only the ratios differ.
+  // Both windings share x, y and D of a slot; only the ratios differ. The radius quotients
+  // are formed per slot: a zero bore or outer radius is a fault only when a slot is computed,
+  // and a call without slots must leave no fault flag behind.
   struct TSlotGeometry {
     Extended X, Y, D;
   };
   auto Geometry = [&](int N) {
     TSlotGeometry G;
-    G.X = ToSingle(IntPower(RotorRatio, 2 * N));
-    G.Y = ToSingle(IntPower(OuterRatio, 2 * N));
+    G.X = ToSingle(IntPower(Extended(RotorRadius) / BoreRadius, 2 * N));
+    G.Y = ToSingle(IntPower(Extended(BoreRadius) / OuterRadius, 2 * N));
     G.D = MuPlus2 - MuMinus2 * (G.X + G.Y - G.X * G.Y);
     return G;
   };
@@ -88,8 +88,8 @@ void InitFieldCoefficients(TFieldCoefficients& C, int RotorHarmonics, int Stator
     const TSlotGeometry G = Geometry(N);
     const Extended X = G.X, Y = G.Y, D = G.D;
     Single Q[KindCount];
-    Q[RotorDirect] = ToSingle((MuPlus2 - Y * MuMinus2 + X * (1 - Y) * (Mu * Mu - 1)) /
-                              (D * (Mu + 1)));
+    Q[RotorDirect] =
+        ToSingle((MuPlus2 - Y * MuMinus2 + X * (1 - Y) * (Mu * Mu - 1)) / (D * (Mu + 1)));
     Q[GapDirect] = ToSingle(X * (1 - Y) * (Mu - 1) / D);
     Q[IronDirect] = ToSingle(-2 * X * Y * Mu * (Mu - 1) / (D * (Mu + 1)));
     Q[GapInverse] = ToSingle((MuPlus2 - Y * MuMinus2) / (D * (Mu + 1)));
@@ -148,8 +148,9 @@ void ExciteField(TFieldSolution& S, const TFieldCoefficients& C, Single RotorCur
     }
   };
   Factors(C.RotorHarmonics, RotorCurrent, RotorAngle, RotorCos, RotorSin);
+  CheckFloatingPoint("ExciteField (rotor factors)");
   Factors(C.StatorHarmonics, StatorCurrent, StatorAngle, StatorCos, StatorSin);
-  CheckFloatingPoint("ExciteField (current factors)");
+  CheckFloatingPoint("ExciteField (stator factors)");
 
   for (int K = 1; K <= S.Harmonics; ++K) {
     for (int Kind = 0; Kind < KindCount; ++Kind) {
@@ -167,8 +168,7 @@ void ExciteField(TFieldSolution& S, const TFieldCoefficients& C, Single RotorCur
   CheckFloatingPoint("ExciteField (squared radii)");
 }
 
-void SamplePowers(const TFieldSolution& S, Single X, Single Y, Single RSquared,
-                  TSamplePowers& P) {
+void SamplePowers(const TFieldSolution& S, Single X, Single Y, Single RSquared, TSamplePowers& P) {
   const Single U = ToSingle(Extended(X) / S.Scale);
   const Single V = ToSingle(Extended(Y) / S.Scale);
   const Single G = ToSingle(Extended(S.Scale) * S.Scale / RSquared);
@@ -212,12 +212,28 @@ Single FieldPotential(const TFieldSolution& S, Single X, Single Y, Single RSquar
 namespace {
 
 // The squared distance of a sample, from its exact coordinates, rounded to a Single.
-Single SampleDistance(Extended X, Extended Y) { return ToSingle(X * X + Y * Y); }
+Single SampleDistance(Extended X, Extended Y) {
+  return ToSingle(X * X + Y * Y);
+}
+
+// The squared disc radius is a 32-bit integer product that wraps like the old integer
+// arithmetic; it is compared with a sample's distance in extended precision, since a Single
+// holds neither every square above 2^24 nor every wrapped value.
+std::int32_t SquaredRadius(int Radius) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(Radius) *
+                                   static_cast<std::uint32_t>(Radius));
+}
+
+inline bool InsideDisc(std::int32_t RR, Single D) {
+  return Extended(RR) > D;
+}
 
 std::int32_t Level(Single Potential, Single LineStep) {
   const Extended Q = Extended(Potential) / LineStep;
   if (!std::isfinite(Q)) {
-    const int Fault = LineStep != 0.0f ? FE_OVERFLOW : Potential != 0.0f ? FE_DIVBYZERO : FE_INVALID;
+    const int Fault = LineStep != 0.0f    ? FE_OVERFLOW
+                      : Potential != 0.0f ? FE_DIVBYZERO
+                                          : FE_INVALID;
     RaiseFloatingPointFault(Fault, "DrawFieldLines");
   }
   return Round(Q);
@@ -262,26 +278,28 @@ void DrawFieldLines(TCanvas& Canvas, int CenterX, int CenterY, int Radius,
                     Single StatorCurrent, Single StatorAngle, Single LineStep) {
   TFieldSolution Solution;
   ExciteField(Solution, Coefficients, RotorCurrent, RotorAngle, StatorCurrent, StatorAngle);
-  const std::int64_t RR = std::int64_t(Radius) * Radius;
+  const std::int32_t RR = SquaredRadius(Radius);
   ScanPasses(Canvas, CenterX, CenterY, Radius, [&](int Pass, int I, int J) -> std::int32_t {
     Extended X, Y;
     SamplePoint(Pass, I, J, X, Y);
     const Single D = SampleDistance(X, Y);
-    if (!(RR > D))
+    if (!InsideDisc(RR, D))
       return 0;
     return Level(FieldPotential(Solution, Single(X), Single(Y), D), LineStep);
   });
 }
 
 TFieldRaster::TFieldRaster(const TFieldCoefficients& Coefficients, int Radius)
-    : FRadius(Radius), FHarmonics(Coefficients.Harmonics) {
+    : FRadius(Radius), FHarmonics(Coefficients.Harmonics), FScale(Coefficients.Scale),
+      FRotorRadius(Coefficients.RotorRadius), FBoreRadius(Coefficients.BoreRadius),
+      FOuterRadius(Coefficients.OuterRadius) {
   if (Radius < 0)
     return;
   // The powers depend on the scale, the radii and the harmonic count alone; any
   // excitation gives the same geometry.
   TFieldSolution Geometry;
   ExciteField(Geometry, Coefficients, 0.0f, 0.0f, 0.0f, 0.0f);
-  const std::int64_t RR = std::int64_t(Radius) * Radius;
+  const std::int32_t RR = SquaredRadius(Radius);
   const int Span = 2 * Radius + 1;
   FSampleIndex.assign(std::size_t(2) * (Radius + 1) * Span, -1);
   // Sized once: growing a table of megabytes step by step costs more than filling it.
@@ -291,7 +309,7 @@ TFieldRaster::TFieldRaster(const TFieldCoefficients& Coefficients, int Radius)
       for (int J = -Radius; J <= Radius; ++J) {
         Extended X, Y;
         SamplePoint(Pass, I, J, X, Y);
-        Inside += RR > SampleDistance(X, Y);
+        Inside += InsideDisc(RR, SampleDistance(X, Y));
       }
   FRegion.reserve(Inside);
   FPowers.reserve(Inside * 3 * std::size_t(FHarmonics));
@@ -301,7 +319,7 @@ TFieldRaster::TFieldRaster(const TFieldCoefficients& Coefficients, int Radius)
         Extended X, Y;
         SamplePoint(Pass, I, J, X, Y);
         const Single D = SampleDistance(X, Y);
-        if (!(RR > D))
+        if (!InsideDisc(RR, D))
           continue;
         TSamplePowers P;
         SamplePowers(Geometry, Single(X), Single(Y), D, P);
@@ -320,7 +338,10 @@ void TFieldRaster::Draw(TCanvas& Canvas, int CenterX, int CenterY,
                         Single LineStep) const {
   TFieldSolution Solution;
   ExciteField(Solution, Coefficients, RotorCurrent, RotorAngle, StatorCurrent, StatorAngle);
-  if (Solution.Harmonics != FHarmonics)
+  // The prepared powers hold only for the geometry they were made from.
+  if (Solution.Harmonics != FHarmonics || Coefficients.Scale != FScale ||
+      Coefficients.RotorRadius != FRotorRadius || Coefficients.BoreRadius != FBoreRadius ||
+      Coefficients.OuterRadius != FOuterRadius)
     throw std::invalid_argument("TFieldRaster: coefficients differ from those it was made for");
   const int Span = 2 * FRadius + 1;
   const int H = FHarmonics;

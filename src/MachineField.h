@@ -63,8 +63,8 @@ struct TFieldSolution {
 // Fills the record with both windings' coefficients at unit current. Counts outside
 // 0..MaxHarmonics are rejected with std::invalid_argument before anything is written.
 void InitFieldCoefficients(TFieldCoefficients& Coefficients, int RotorHarmonics,
-                           int StatorHarmonics, Single Scale, Single RotorRadius,
-                           Single BoreRadius, Single OuterRadius, Single Permeability);
+                           int StatorHarmonics, Single Scale, Single RotorRadius, Single BoreRadius,
+                           Single OuterRadius, Single Permeability);
 
 void ExciteField(TFieldSolution& Solution, const TFieldCoefficients& Coefficients,
                  Single RotorCurrent, Single RotorAngle, Single StatorCurrent, Single StatorAngle);
@@ -142,6 +142,7 @@ public:
 private:
   int FRadius;
   int FHarmonics;
+  Single FScale, FRotorRadius, FBoreRadius, FOuterRadius;
   // Per pass, per line i (0..Radius), per sample j (-Radius..Radius): the index of the
   // sample's powers in FPowers, or -1 when the sample lies outside the disc.
   std::vector<std::int32_t> FSampleIndex;
