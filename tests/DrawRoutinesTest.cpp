@@ -189,6 +189,10 @@ const TArrowCase ArrowCases[] = {
     {"zero head", 0, 0, 10, 0, 0, true, {10, 0}, {10, 0}, {10, 0}},
 };
 
+void PrintTo(const TArrowCase& C, std::ostream* OS) {
+  *OS << C.Name;
+}
+
 class Arrow : public testing::TestWithParam<TArrowCase> {};
 
 TEST_P(Arrow, HeadPoints) {
@@ -430,6 +434,20 @@ const TLayoutCase LayoutCases[] = {
      {300, 50},
      {300 + 16 - 6, 55},
      {}},
+    // Both italic: one rounding of the sum, Round(39 * 0.25) = 10, not 6 + 3.
+    {"both_italic_26",
+     false,
+     26,
+     0.5f,
+     true,
+     true,
+     true,
+     false,
+     false,
+     {16, 0, 0},
+     {300, 50},
+     {300 + 16 - 10, 56},
+     {}},
     // Scale below 0: index height 0, no vertical offset.
     {"scale_below_zero",
      false,
@@ -459,6 +477,10 @@ const TLayoutCase LayoutCases[] = {
      {316, 28},
      {316, 50}},
 };
+
+void PrintTo(const TLayoutCase& C, std::ostream* OS) {
+  *OS << C.Name;
+}
 
 class Layout : public testing::TestWithParam<TLayoutCase> {};
 
