@@ -14,6 +14,17 @@ namespace {
 
 void Quiet(const QString&) {}
 
+// One shown window for the benchmarks that do not measure creation, made on first use so
+// that repeated runs of a benchmark do not pay for creation again.
+TForm1& SharedForm() {
+  static TForm1* Form = [] {
+    auto* F = new TForm1(Quiet);
+    F->show(); // so that the immediate repaints really paint
+    return F;
+  }();
+  return *Form;
+}
+
 void BM_FormCreate(benchmark::State& State) {
   for (auto _ : State) {
     TForm1 Form(Quiet);
@@ -23,8 +34,7 @@ void BM_FormCreate(benchmark::State& State) {
 BENCHMARK(BM_FormCreate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_AnimationStep(benchmark::State& State) {
-  TForm1 Form(Quiet);
-  Form.show(); // so that the immediate repaints really paint
+  TForm1& Form = SharedForm();
   Form.StartFill(nullptr);
   for (auto _ : State)
     Form.Timer1Timer(nullptr);
@@ -32,7 +42,7 @@ void BM_AnimationStep(benchmark::State& State) {
 BENCHMARK(BM_AnimationStep)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_FrameOverlay(benchmark::State& State) {
-  TForm1 Form(Quiet);
+  TForm1& Form = SharedForm();
   TBitmap Picture;
   Picture.SetHeight(318);
   Picture.SetWidth(304);
@@ -46,7 +56,7 @@ void BM_FrameOverlay(benchmark::State& State) {
 BENCHMARK(BM_FrameOverlay)->Unit(benchmark::kMicrosecond);
 
 void BM_FullTurnGif(benchmark::State& State) {
-  TForm1 Form(Quiet);
+  TForm1& Form = SharedForm();
   QTemporaryDir Dir;
   for (auto _ : State)
     WriteAnimation(Form, Dir.filePath(QStringLiteral("turn.gif")), TAnimationOptions{});

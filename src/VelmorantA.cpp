@@ -32,15 +32,20 @@ constexpr int LabelRise = 70;
 constexpr Single DiagramConductorRadius = 6.0f;
 constexpr Single SectionConductorRadius = 5.0f;
 
-Single F(Extended Value) { return ToSingle(Value); }
+Single F(Extended Value) {
+  return ToSingle(Value);
+}
 
 } // namespace
 
-int IntervalForPosition(int Position) { return Round(1000.0L / Extended(Position)); }
+int IntervalForPosition(int Position) {
+  return Round(1000.0L / Extended(Position));
+}
 
 std::int32_t RotorOffset(std::int32_t Step) {
   // 400 pixels a turn of 144 steps; 25n/9 never falls on a tie.
-  return static_cast<std::int32_t>(Round64(2.0L * Extended(Step) * OneSeventySecond * 100.0L) % 400);
+  return static_cast<std::int32_t>(Round64(2.0L * Extended(Step) * OneSeventySecond * 100.0L) %
+                                   400);
 }
 
 TForm1::TForm1(TErrorReporter Reporter, QWidget* Parent)
@@ -115,7 +120,9 @@ void TForm1::ScrollBar1Change(QObject*) {
   Timer1->setInterval(IntervalForPosition(ScrollBar1->value()));
 }
 
-void TForm1::StartFill(QObject*) { FFill = true; }
+void TForm1::StartFill(QObject*) {
+  FFill = true;
+}
 
 void TForm1::Timer1Timer(QObject*) {
   auto SectionScratch = std::make_unique<TBitmap>();
@@ -179,8 +186,8 @@ void TForm1::ComposeSectionView(TBitmap& Scratch) {
   DrawDotConductor(C, clRed, F(FCenterX + R * std::cos(Dot)), F(FCenterY - R * std::sin(Dot)),
                    SectionConductorRadius);
   const Extended Cross = (N - 0.5L) * Pi;
-  DrawCrossConductor(C, clRed, F(FCenterX + R * std::cos(Cross)),
-                     F(FCenterY - R * std::sin(Cross)), SectionConductorRadius);
+  DrawCrossConductor(C, clRed, F(FCenterX + R * std::cos(Cross)), F(FCenterY - R * std::sin(Cross)),
+                     SectionConductorRadius);
   const Extended Theta = N * Pi;
   DrawArrow(C, 2, clRed, FCenterX, FCenterY, FCenterX + Round(149.5L * std::cos(Theta)),
             FCenterY - Round(149.5L * std::sin(Theta)), 10);
@@ -190,8 +197,8 @@ void TForm1::ComposeSectionView(TBitmap& Scratch) {
 }
 
 void TForm1::DrawRotorLabel(TCanvas& Canvas, int X) {
-  DrawIndexedText(Canvas, false, X, FRotorRow - LabelRise, clRed, "B", "", true, false,
-                  LabelHeight, LabelIndexScale, "", "", true, false, "r", "", true, true);
+  DrawIndexedText(Canvas, false, X, FRotorRow - LabelRise, clRed, "B", "", true, false, LabelHeight,
+                  LabelIndexScale, "", "", true, false, "r", "", true, true);
 }
 
 void TForm1::PrepareDiagramView() {

@@ -253,6 +253,29 @@ TEST(Canvas, TextCellIsPaintedInBrushColourOverTheMeasuredWidth) {
   EXPECT_EQ(C.Pixel(10, 5 + 24), clWhite);
 }
 
+// An index set after an italic letter, pulled back into its slant as the labels do,
+// must not paint over the letter: italic text is measured with its shear's overhang.
+TEST(Canvas, ItalicTextIsMeasuredWithItsOverhang) {
+  TBitmap B;
+  MakeBitmap(B, 100, 40);
+  TCanvas& C = B.Canvas();
+  C.Font.Height = 24;
+  const int Upright = C.TextWidth("B");
+  C.Font.Style = fsItalic;
+  EXPECT_EQ(C.TextWidth("B"), Upright + 24 / 4);
+  C.Font.Color = clRed;
+  C.TextOut(10, 5, "B");
+  int Right = -1; // the letter's last red column
+  for (int X = 0; X < B.Width(); ++X)
+    for (int Y = 0; Y < B.Height(); ++Y)
+      if (C.Pixel(X, Y) == clRed)
+        Right = X;
+  ASSERT_GT(Right, 10);
+  EXPECT_LT(Right, 10 + C.TextWidth("B") - 3);
+  C.Font.Style = fsPlain;
+  EXPECT_EQ(C.TextWidth(""), 0);
+}
+
 // A colour picture whose every pixel differs, and a mono frame with black pixels on both
 // sides of byte boundaries, whole black and white bytes and a width that is no multiple of 8.
 void MakePicture(TBitmap& B) {

@@ -183,6 +183,21 @@ TColor TCanvas::Pixel(int X, int Y) const {
   return FromRgb(reinterpret_cast<const QRgb*>(Image.constScanLine(Y))[X]);
 }
 
+namespace {
+
+// The width of a text cell. Slanted text carries the overhang of its shear, a quarter of
+// the cell height, as synthesized italics did: the label layout's italic shifts (an eighth
+// and a quarter of a height) pull the next piece back into that overhang, not into the
+// glyphs, so an index set after an italic letter no longer paints over its top.
+int CellWidth(const QFont& Font, const QFontMetrics& M, const QString& Text) {
+  const int Advance = M.horizontalAdvance(Text);
+  if (!Font.italic() || Text.isEmpty())
+    return Advance;
+  return Advance + (M.ascent() + M.descent()) / 4;
+}
+
+} // namespace
+
 void TCanvas::TextOut(int X, int Y, const std::string& Text) {
   QImage& Image = FOwner.Image();
   if (Image.isNull())
@@ -196,15 +211,17 @@ void TCanvas::TextOut(int X, int Y, const std::string& Text) {
   // A positive height is the cell's height exactly, even where the glyphs come out a row
   // shorter.
   const int CellHeight = Font.Height > 0 ? Font.Height : M.ascent() + M.descent();
-  P.fillRect(X, Y, M.horizontalAdvance(S), CellHeight, QColor(ToRgb(Brush.Color)));
+  const int Width = CellWidth(QF, M, S);
+  P.fillRect(X, Y, Width, CellHeight, QColor(ToRgb(Brush.Color)));
   P.setFont(QF);
   P.setPen(QColor(ToRgb(Font.Color)));
   P.drawText(X, Y + M.ascent(), S);
-  FPenPos = {X + M.horizontalAdvance(S), Y};
+  FPenPos = {X + Width, Y};
 }
 
 int TCanvas::TextWidth(const std::string& Text) const {
-  return QFontMetrics(ToQFont(Font)).horizontalAdvance(DisplayText(Font, Text));
+  const QFont QF = ToQFont(Font);
+  return CellWidth(QF, QFontMetrics(QF), DisplayText(Font, Text));
 }
 
 void TCanvas::Draw(int X, int Y, const TBitmap& Source) {
