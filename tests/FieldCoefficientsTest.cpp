@@ -173,26 +173,40 @@ TEST(FieldCoefficients, DemonstrationDistributionAlternates) {
     EXPECT_EQ(C.RotorDistribution[K], K % 2 ? 0.625f : -0.625f) << "slot " << K;
 }
 
+// Without iron D is 4 and every ratio is 0, 1/2, x/2, y/2 or xy/2, so each coefficient has
+// a short closed form; x, y and the ratios are Singles, as the rounding points make them.
 TEST(FieldCoefficients, PermeabilityOneGivesTheFreeSpaceForms) {
   const TCall Call{"", 7, 7, 10, 80, 90, 130, 1};
   const TFieldCoefficients C = Init(Call);
-  const Extended Rho1 = Single(8.0L);
+  const Extended Rho1 = 8, Rho2 = 9, Rho3 = 13;
   for (int K = 1; K <= 7; ++K) {
     SCOPED_TRACE(testing::Message() << "slot " << K);
     const int N = 2 * K - 1;
+    const Extended X = Single(IntPower(80.0L / 90, 2 * N));
+    const Extended Y = Single(IntPower(90.0L / 130, 2 * N));
     EXPECT_EQ(C.RotorTerms[GapDirect][K], 0.0f);
     EXPECT_EQ(C.RotorTerms[IronDirect][K], 0.0f);
     EXPECT_EQ(C.StatorTerms[GapInverse][K], 0.0f);
     EXPECT_EQ(C.StatorTerms[IronDirect][K], 0.0f);
 
-    const Single Inner = Single(Mu0 * Call.Scale * RotorW(K) / (2 * N) / std::pow(Rho1, N - 1));
+    const Extended Fr = Mu0 * Call.Scale * RotorW(K) / N, Pr = IntPower(Rho1, N - 1);
+    const Single Inner = Single(0.5L * Fr / Pr);
     EXPECT_EQ(C.RotorTerms[RotorDirect][K], Inner);
-    const Single Outer = Single(std::pow(Rho1, 2 * N) * Inner);
+    EXPECT_EQ(Inner, Single(Mu0 * Call.Scale * RotorW(K) / (2 * N) / IntPower(Rho1, N - 1)));
+    EXPECT_EQ(C.RotorTerms[GapInverse][K], Single(IntPower(Rho1, 2 * N) * 0.5L * Fr / Pr));
+    EXPECT_EQ(C.RotorTerms[IronInverse][K], Single(IntPower(Rho2, 2 * N) * (X / 2) * Fr / Pr));
+    EXPECT_EQ(C.RotorTerms[OutsideInverse][K],
+              Single(IntPower(Rho3, 2 * N) * Single(X * Y / 2) * Fr / Pr));
+    const Single Outer = Single(IntPower(Rho1, 2 * N) * Inner);
     EXPECT_FLOAT_EQ(C.RotorTerms[GapInverse][K], Outer);
     EXPECT_FLOAT_EQ(C.RotorTerms[IronInverse][K], Outer);
     EXPECT_FLOAT_EQ(C.RotorTerms[OutsideInverse][K], Outer);
 
-    EXPECT_EQ(C.StatorTerms[RotorDirect][K], C.StatorTerms[GapDirect][K]);
+    const Extended Fs = Mu0 * Call.Scale * StatorW(K) / N, Ps = IntPower(Rho2, N - 1);
+    EXPECT_EQ(C.StatorTerms[RotorDirect][K], Single(0.5L * Fs / Ps));
+    EXPECT_EQ(C.StatorTerms[GapDirect][K], Single(0.5L * Fs / Ps));
+    EXPECT_EQ(C.StatorTerms[IronInverse][K], Single(IntPower(Rho2, 2 * N) * 0.5L * Fs / Ps));
+    EXPECT_EQ(C.StatorTerms[OutsideInverse][K], Single(IntPower(Rho3, 2 * N) * (Y / 2) * Fs / Ps));
     EXPECT_FLOAT_EQ(C.StatorTerms[IronInverse][K], C.StatorTerms[OutsideInverse][K]);
   }
 }
@@ -200,8 +214,10 @@ TEST(FieldCoefficients, PermeabilityOneGivesTheFreeSpaceForms) {
 TEST(FieldCoefficients, RotorRadiusZeroWithOneSlotLeavesOnlyTheInnerTerm) {
   const TCall Call{"", 1, 0, 10, 0, 90, 130, 10000};
   const TFieldCoefficients C = Init(Call);
-  EXPECT_FLOAT_EQ(C.RotorTerms[RotorDirect][1],
-                  Single(Mu0 * 10000 * Call.Scale * RotorW(1) / (10000 + 1)));
+  const Extended F = Mu0 * 10000 * Call.Scale * RotorW(1);
+  // The ratio reduces to 1/(mu + 1), a Single before it scales F.
+  EXPECT_EQ(C.RotorTerms[RotorDirect][1], Single(Extended(Single(1.0L / 10001)) * F));
+  EXPECT_FLOAT_EQ(C.RotorTerms[RotorDirect][1], Single(F / (10000 + 1)));
   for (TCoefficientKind Kind : {GapInverse, IronInverse, OutsideInverse, GapDirect, IronDirect})
     EXPECT_EQ(C.RotorTerms[Kind][1], 0.0f) << "kind " << Kind;
   ExpectSlots(C.RotorTerms, 1, 1, "rotor");

@@ -109,6 +109,25 @@ INSTANTIATE_TEST_SUITE_P(Slots, PowerRecurrence,
                                          TPowerCase{3, None, OutsideInverse, 8, 16},
                                          TPowerCase{4, None, OutsideInverse, 8, 16}));
 
+// With g = 4 / RSquared inexact, g, g^2 and every G[k] are rounded to a Single on the way,
+// and the outside term is formed from those. The powers of z stay exact up to z^9.
+TEST(FieldPotential, InversePowersAreRoundedStepByStep) {
+  for (Single R2 : {3.0f, 5.0f, 7.0f, 11.0f, 13.0f, 17.0f}) {
+    const Single G1 = Single(4.0L / R2), Q = Single(Extended(G1) * G1);
+    Single G = G1;
+    std::complex<Extended> Zn(1.5L, 2.0L);
+    for (int K = 2; K <= 5; ++K) {
+      G = Single(Extended(G) * Q);
+      Zn *= std::complex<Extended>(-1.75L, 6.0L); // z^2
+      TFieldSolution S = HandSolution(K, 2, 1, 1, 1);
+      S.CosTerms[OutsideInverse][K] = 3;
+      S.SinTerms[OutsideInverse][K] = -5;
+      EXPECT_EQ(FieldPotential(S, 3, 4, R2), Single((3 * Zn.imag() - -5 * Zn.real()) * G))
+          << "RSquared " << R2 << " slot " << K;
+    }
+  }
+}
+
 TEST(FieldPotential, GapTermsCombineInverseAndDirect) {
   TFieldSolution S = HandSolution(2, 2, 4, 1e6f, 2e6f);
   S.CosTerms[GapDirect][2] = 3;
@@ -252,6 +271,17 @@ TEST(FieldPotential, ZeroDistanceRaises) {
   TFieldSolution S;
   ExciteField(S, C, 12, 0.3f, 0, 0);
   EXPECT_THROW(FieldPotential(S, 0, 0, 0), EFloatingPointError);
+  // rho^-2 is formed even with one harmonic in the rotor, where nothing uses it.
+  TFieldSolution One = HandSolution(1, 10, 6400, 8100, 16900);
+  One.CosTerms[RotorDirect][1] = 1;
+  EXPECT_THROW(FieldPotential(One, 0, 0, 0), EFloatingPointError);
+}
+
+TEST(FieldPotential, SumTooLargeForASingleRaises) {
+  TFieldSolution S = HandSolution(1, 1, 1e6f, 2e6f, 3e6f);
+  S.CosTerms[RotorDirect][1] = 3e38f;
+  EXPECT_NO_THROW(FieldPotential(S, 0, 1, 1));
+  EXPECT_THROW(FieldPotential(S, 0, 2, 4), EFloatingPointError);
 }
 
 TEST(FieldPotential, ZeroScaleRaises) {

@@ -1,6 +1,7 @@
 // The field-line raster: what it leaves blank, the contours and rim of a potential known in
 // closed form, and the prepared raster against the plain one over the demonstration's frames.
 #include <cmath>
+#include <complex>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -57,17 +58,21 @@ Single DemoAngle(int J) {
   return Single(Extended(J) * OneSeventySecond * Pi);
 }
 
-// A machine whose rotor fills every disc used here and whose only term is rho sin(theta)
-// per unit current: the potential is I (cos a * y - sin a * x) / Scale, a plane.
-TFieldCoefficients Plane() {
+// A machine whose rotor fills every disc used here and whose only term is rho^n sin(n theta)
+// per unit current (n = 2 Slot - 1): the potential is I Im(e^(-i n a) z^n) with
+// z = (x + i y) / Scale, a plane for slot 1.
+TFieldCoefficients PureHarmonic(int Slot, Single Scale) {
   TFieldCoefficients C{};
-  C.RotorHarmonics = C.Harmonics = 1;
-  C.RotorTerms[RotorDirect][1] = 1;
-  C.Scale = 1;
+  C.RotorHarmonics = C.Harmonics = Slot;
+  C.RotorTerms[RotorDirect][Slot] = 1;
+  C.Scale = Scale;
   C.RotorRadius = 1000;
   C.BoreRadius = 2000;
   C.OuterRadius = 3000;
   return C;
+}
+TFieldCoefficients Plane() {
+  return PureHarmonic(1, 1);
 }
 
 // Marks of both passes for a level given in closed form: a level change between the
@@ -121,34 +126,47 @@ TEST(DrawFieldLines, OnlyAddsBlack) {
   EXPECT_EQ(BlackPixels(*B).size(), 64u * 64u);
 }
 
-struct TPlaneCase {
+struct TPureCase {
   const char* Name;
-  Single Current, Angle, Step;
+  int Slot;
+  Single Scale, Current, Angle, Step;
 };
 
-class PlanePotential : public testing::TestWithParam<TPlaneCase> {};
+class PureHarmonicPotential : public testing::TestWithParam<TPureCase> {};
 
-TEST_P(PlanePotential, MarksTheClosedFormContoursAndRim) {
-  const TPlaneCase& P = GetParam();
+TEST_P(PureHarmonicPotential, MarksTheClosedFormContoursAndRim) {
+  const TPureCase& P = GetParam();
   constexpr int CX = 30, CY = 33, R = 20;
   auto B = Frame(64, 70);
-  DrawFieldLines(B->Canvas(), CX, CY, R, Plane(), P.Current, P.Angle, 0, 0, P.Step);
-  const Extended Ca = std::cos(Extended(P.Angle)), Sa = std::sin(Extended(P.Angle));
+  DrawFieldLines(B->Canvas(), CX, CY, R, PureHarmonic(P.Slot, P.Scale), P.Current, P.Angle, 0, 0,
+                 P.Step);
+  const int N = 2 * P.Slot - 1;
+  const Extended Ca = std::cos(N * Extended(P.Angle)), Sa = std::sin(N * Extended(P.Angle));
   const TPixels Expected = ExpectedMarks(CX, CY, R, [&](Extended X, Extended Y) {
+    const std::complex<Extended> Z(X / P.Scale, Y / P.Scale);
+    std::complex<Extended> Zn = Z;
+    for (int K = 2; K <= P.Slot; ++K)
+      Zn *= Z * Z;
     // Ties round to even.
-    return long(std::nearbyint(P.Current * (Ca * Y - Sa * X) / P.Step));
+    return long(std::nearbyint(P.Current * (Ca * Zn.imag() - Sa * Zn.real()) / P.Step));
   });
   EXPECT_EQ(BlackPixels(*B), Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Levels, PlanePotential,
+    Levels, PureHarmonicPotential,
     testing::Values(
         // y / 1: every column sample at j + 0.5 is a tie.
-        TPlaneCase{"HorizontalTies", 1, 0, 1},
+        TPureCase{"HorizontalTies", 1, 1, 1, 0, 1},
         // About -x / 0.75 (the Single pi/2 leaves a trace of y far from any tie).
-        TPlaneCase{"Vertical", 1, Single(Pi / 2), 0.75f}, TPlaneCase{"Oblique", -3, 0.5f, 2.5f}),
-    [](const testing::TestParamInfo<TPlaneCase>& I) { return I.param.Name; });
+        TPureCase{"Vertical", 1, 1, 1, Single(Pi / 2), 0.75f},
+        TPureCase{"Oblique", 1, 1, -3, 0.5f, 2.5f},
+        // 3 u^2 v - v^3 with u, v in sixteenths: exact, ties included, and not symmetric
+        // under the reflections that a plane hides, so a wrong mirror shows.
+        TPureCase{"Cubic", 2, 8, 1, 0, 0.5f},
+        // Turned, it has no mirror line at all; only the point reflection remains.
+        TPureCase{"CubicTurned", 2, 8, 1, 0.3f, 0.5f}),
+    [](const testing::TestParamInfo<TPureCase>& I) { return I.param.Name; });
 
 TEST(DrawFieldLines, RimIsMarkedWhereTheLevelInsideIsNotZero) {
   constexpr int CX = 30, CY = 33, R = 20;
