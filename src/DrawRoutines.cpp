@@ -34,12 +34,43 @@ int RoundedPart(int Value, Extended Fraction) {
 
 } // namespace
 
-void CirclePoints(Single X, Single Y, Extended Radius, std::size_t Segments, TPoint* Points) {
-  const Extended Step = 1.0L / static_cast<Extended>(Segments);
-  for (std::size_t K = 0; K <= Segments; ++K) {
-    const Extended Theta = static_cast<Extended>(K) * Step * 2 * Pi;
-    Points[K] = {Round(Radius * std::cos(Theta) + X), Round(Radius * std::sin(Theta) + Y)};
+namespace {
+
+// The cosines and sines of a circle's angles k * (1/N) * 2 * pi, k = 0..N. Circles drawn
+// together share their angles, so each angle's trigonometry is worked out once.
+template <std::size_t Segments> struct TCircleAngles {
+  Extended Cos[Segments + 1];
+  Extended Sin[Segments + 1];
+  TCircleAngles() {
+    const Extended Step = 1.0L / static_cast<Extended>(Segments);
+    for (std::size_t K = 0; K <= Segments; ++K) {
+      const Extended Theta = static_cast<Extended>(K) * Step * 2 * Pi;
+      Cos[K] = std::cos(Theta);
+      Sin[K] = std::sin(Theta);
+    }
   }
+};
+
+template <std::size_t Segments>
+void ScaleCircle(const TCircleAngles<Segments>& A, Single X, Single Y, Extended Radius,
+                 TPoint* Points) {
+  for (std::size_t K = 0; K <= Segments; ++K)
+    Points[K] = {Round(Radius * A.Cos[K] + X), Round(Radius * A.Sin[K] + Y)};
+}
+
+} // namespace
+
+void CirclePoints(Single X, Single Y, Extended Radius, std::size_t Segments, TPoint* Points) {
+  if (Segments == ConductorSegments)
+    ScaleCircle(TCircleAngles<ConductorSegments>(), X, Y, Radius, Points);
+  else if (Segments == SectionSegments)
+    ScaleCircle(TCircleAngles<SectionSegments>(), X, Y, Radius, Points);
+  else
+    for (std::size_t K = 0; K <= Segments; ++K) {
+      const Extended Theta =
+          static_cast<Extended>(K) * (1.0L / static_cast<Extended>(Segments)) * 2 * Pi;
+      Points[K] = {Round(Radius * std::cos(Theta) + X), Round(Radius * std::sin(Theta) + Y)};
+    }
 }
 
 TConductorCircle ConductorCircle(Single X, Single Y, Extended Radius) {
@@ -65,9 +96,10 @@ std::array<TPoint, 4> CrossBars(Single X, Single Y, Single Radius) {
 TCrossSectionPoints CrossSectionPoints(Single DiscRadius, Single RingInnerRadius,
                                        Single RingOuterRadius, Single X, Single Y) {
   TCrossSectionPoints P;
-  CirclePoints(X, Y, RingInnerRadius, SectionSegments, P.Ring.data());
-  CirclePoints(X, Y, RingOuterRadius, SectionSegments, P.Ring.data() + SectionSegments + 1);
-  CirclePoints(X, Y, DiscRadius, SectionSegments, P.Disc.data());
+  const TCircleAngles<SectionSegments> Angles;
+  ScaleCircle(Angles, X, Y, RingInnerRadius, P.Ring.data());
+  ScaleCircle(Angles, X, Y, RingOuterRadius, P.Ring.data() + SectionSegments + 1);
+  ScaleCircle(Angles, X, Y, DiscRadius, P.Disc.data());
   return P;
 }
 
@@ -182,8 +214,10 @@ void DrawCrossConductor(TCanvas& Canvas, TColor Color, Single X, Single Y, Singl
 
 void DrawDotConductor(TCanvas& Canvas, TColor Color, Single X, Single Y, Single Radius) {
   // The dot's radius is the extended product 0.3 * Radius, taken before the cosine.
-  const TConductorCircle Dot = ConductorCircle(X, Y, 0.3L * Radius);
-  const TConductorCircle Outline = ConductorCircle(X, Y, Radius);
+  const TCircleAngles<ConductorSegments> Angles;
+  TConductorCircle Dot, Outline;
+  ScaleCircle(Angles, X, Y, 0.3L * Radius, Dot.data());
+  ScaleCircle(Angles, X, Y, Radius, Outline.data());
 
   const TColor SavedBrush = Canvas.Brush.Color;
   const TColor SavedPen = Canvas.Pen.Color;
@@ -217,10 +251,9 @@ void DrawArrow(TCanvas& Canvas, int PenWidth, TColor Color, Single X1, Single Y1
 void DrawIndexedText(TCanvas& Canvas, bool RightAlign, int X, int Y, TColor Color,
                      const std::string& Text, const std::string& FontName, bool Italic, bool Bold,
                      int Height, Single IndexScale, const std::string& Subscript,
-                     const std::string& SubscriptFontName, bool SubscriptItalic,
-                     bool SubscriptBold, const std::string& Superscript,
-                     const std::string& SuperscriptFontName, bool SuperscriptItalic,
-                     bool SuperscriptBold) {
+                     const std::string& SubscriptFontName, bool SubscriptItalic, bool SubscriptBold,
+                     const std::string& Superscript, const std::string& SuperscriptFontName,
+                     bool SuperscriptItalic, bool SuperscriptBold) {
   // The font is restored only on a normal return; the face copy is released on every path.
   const std::string SavedName = Canvas.Font.Name;
   const int SavedHeight = Canvas.Font.Height;

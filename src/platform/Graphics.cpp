@@ -236,25 +236,33 @@ void TCanvas::Draw(int X, int Y, const TBitmap& Source) {
   const QRgb White = ToRgb(Brush.Color), Black = ToRgb(Font.Color);
 
   if (Source.Monochrome() && !FOwner.Monochrome()) {
-    // The animation's overlay, once per step: walk the mono bytes. Under AND with a white
-    // brush a white pixel leaves the picture alone, so a byte without set bits is skipped.
-    const bool SkipWhite = And && White == ToRgb(clWhite);
     const int End = X1 - X;
+    if (And && White == ToRgb(clWhite)) {
+      // The animation's overlay, once per step: under AND with a white brush only the
+      // frame's black pixels change the picture, so visit just their bits.
+      for (int Row = Y0; Row < Y1; ++Row) {
+        const uchar* S = Src.constScanLine(Row - Y);
+        QRgb* D = reinterpret_cast<QRgb*>(Dest.scanLine(Row)) + X;
+        for (int Byte = (X0 - X) >> 3; Byte << 3 < End; ++Byte) {
+          uint Bits = S[Byte];
+          while (Bits != 0) {
+            const int Bit = __builtin_clz(Bits) - 24; // bit 7 is the byte's first pixel
+            Bits &= ~(0x80u >> Bit);
+            const int SX = (Byte << 3) + Bit;
+            if (SX >= X0 - X && SX < End)
+              D[SX] &= Black;
+          }
+        }
+      }
+      return;
+    }
     for (int Row = Y0; Row < Y1; ++Row) {
       const uchar* S = Src.constScanLine(Row - Y);
       QRgb* D = reinterpret_cast<QRgb*>(Dest.scanLine(Row));
-      for (int SX = X0 - X; SX < End;) {
-        const uint Byte = S[SX >> 3];
-        const int Stop = qMin(End, (SX | 7) + 1);
-        if (Byte == 0 && SkipWhite) {
-          SX = Stop;
-          continue;
-        }
-        for (; SX < Stop; ++SX) {
-          const QRgb C = (Byte & (0x80u >> (SX & 7))) ? Black : White;
-          QRgb& P = D[SX + X];
-          P = And ? (P & C) : C;
-        }
+      for (int SX = X0 - X; SX < End; ++SX) {
+        const QRgb C = (S[SX >> 3] & (0x80u >> (SX & 7))) ? Black : White;
+        QRgb& P = D[SX + X];
+        P = And ? (P & C) : C;
       }
     }
     return;
@@ -266,6 +274,13 @@ void TCanvas::Draw(int X, int Y, const TBitmap& Source) {
       for (int I = 0; I < X1 - X0; ++I)
         D[I] &= S[I];
     }
+    return;
+  }
+  if (!Source.Monochrome() && !FOwner.Monochrome() && !And && X == 0 && Y == 0 &&
+      Src.size() == Dest.size() && Src.format() == Dest.format()) {
+    // A whole picture replaced by another: share its pixels, copied only when one of the
+    // two is drawn on again (a step's scratch picture is freed before that).
+    Dest = Src;
     return;
   }
   if (!Source.Monochrome() && !FOwner.Monochrome() && !And) {
