@@ -231,9 +231,9 @@ inline bool InsideDisc(std::int32_t RR, Single D) {
 std::int32_t Level(Single Potential, Single LineStep) {
   const Extended Q = Extended(Potential) / LineStep;
   if (!std::isfinite(Q)) {
-    const int Fault = LineStep != 0.0f    ? FE_OVERFLOW
-                      : Potential != 0.0f ? FE_DIVBYZERO
-                                          : FE_INVALID;
+    // Name the fault the division would have trapped: 0/0 and NaN are invalid, x/0 a
+    // division by zero; an infinite potential from the prepared sums is their overflow.
+    const int Fault = std::isnan(Q) ? FE_INVALID : LineStep == 0.0f ? FE_DIVBYZERO : FE_OVERFLOW;
     RaiseFloatingPointFault(Fault, "DrawFieldLines");
   }
   return Round(Q);
@@ -295,10 +295,19 @@ TFieldRaster::TFieldRaster(const TFieldCoefficients& Coefficients, int Radius)
       FOuterRadius(Coefficients.OuterRadius) {
   if (Radius < 0)
     return;
-  // The powers depend on the scale, the radii and the harmonic count alone; any
-  // excitation gives the same geometry.
+  // The powers depend on the scale, the squared radii and the harmonic count alone, formed
+  // as the excitation forms them; the coefficient tables are left out, so that no value in
+  // them can fault here.
   TFieldSolution Geometry;
-  ExciteField(Geometry, Coefficients, 0.0f, 0.0f, 0.0f, 0.0f);
+  Geometry.StatorHarmonics = Coefficients.StatorHarmonics;
+  Geometry.RotorHarmonics = Coefficients.RotorHarmonics;
+  Geometry.Harmonics = Coefficients.Harmonics;
+  Geometry.Scale = Coefficients.Scale;
+  ClearFloatingPointFaults();
+  Geometry.RotorRadiusSq = ToSingle(Extended(Coefficients.RotorRadius) * Coefficients.RotorRadius);
+  Geometry.BoreRadiusSq = ToSingle(Extended(Coefficients.BoreRadius) * Coefficients.BoreRadius);
+  Geometry.OuterRadiusSq = ToSingle(Extended(Coefficients.OuterRadius) * Coefficients.OuterRadius);
+  CheckFloatingPoint("TFieldRaster (squared radii)");
   const std::int32_t RR = SquaredRadius(Radius);
   const int Span = 2 * Radius + 1;
   FSampleIndex.assign(std::size_t(2) * (Radius + 1) * Span, -1);

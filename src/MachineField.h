@@ -132,7 +132,9 @@ class TFieldRaster {
 public:
   TFieldRaster(const TFieldCoefficients& Coefficients, int Radius);
 
-  // Draws exactly what DrawFieldLines draws for the same arguments.
+  // Draws exactly what DrawFieldLines draws for the same arguments. A geometry whose
+  // powers fault (a zero scale, a power too large for a Single) raises when the raster is
+  // made, not part-way through a frame.
   void Draw(TCanvas& Canvas, int CenterX, int CenterY, const TFieldCoefficients& Coefficients,
             Single RotorCurrent, Single RotorAngle, Single StatorCurrent, Single StatorAngle,
             Single LineStep) const;

@@ -209,6 +209,13 @@ TEST(DrawFieldLines, ZeroLineStepRaises) {
                EFloatingPointError);
 }
 
+TEST(DrawFieldLines, ZeroScaleRaisesInBothPaths) {
+  const TFieldCoefficients C = PureHarmonic(1, 0);
+  auto B = Frame(64, 64);
+  EXPECT_THROW(DrawFieldLines(B->Canvas(), 30, 31, 20, C, 1, 0, 0, 0, 1), EFloatingPointError);
+  EXPECT_THROW(TFieldRaster(C, 20), EFloatingPointError);
+}
+
 TEST(FieldRaster, RefusesCoefficientsOfAnotherGeometry) {
   const TFieldCoefficients C = Demonstration();
   const TFieldRaster Raster(C, 40);
