@@ -67,9 +67,10 @@ BENCHMARK(BM_FieldRasterPrepare)->Unit(benchmark::kMillisecond);
 void BM_FieldRasterDraw(benchmark::State& State) {
   const TFieldRaster Raster(Coefficients(), Radius);
   auto B = MonoFrame();
+  TFieldRaster::TWorkspace Workspace; // as each worker keeps one
   for (auto _ : State)
     Raster.Draw(B->Canvas(), CenterX, CenterY, Coefficients(), Current, FrameAngle(7), 0, 0,
-                LineStep);
+                LineStep, Workspace);
 }
 BENCHMARK(BM_FieldRasterDraw)->Unit(benchmark::kMillisecond);
 

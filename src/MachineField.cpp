@@ -1,8 +1,12 @@
 #include "MachineField.h"
 
+#include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
+#include <exception>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/Graphics.h"
 
@@ -289,7 +293,7 @@ void DrawFieldLines(TCanvas& Canvas, int CenterX, int CenterY, int Radius,
   });
 }
 
-TFieldRaster::TFieldRaster(const TFieldCoefficients& Coefficients, int Radius)
+TFieldRaster::TFieldRaster(const TFieldCoefficients& Coefficients, int Radius, unsigned Threads)
     : FRadius(Radius), FHarmonics(Coefficients.Harmonics), FScale(Coefficients.Scale),
       FRotorRadius(Coefficients.RotorRadius), FBoreRadius(Coefficients.BoreRadius),
       FOuterRadius(Coefficients.OuterRadius) {
@@ -310,41 +314,188 @@ TFieldRaster::TFieldRaster(const TFieldCoefficients& Coefficients, int Radius)
   CheckFloatingPoint("TFieldRaster (squared radii)");
   const std::int32_t RR = SquaredRadius(Radius);
   const int Span = 2 * Radius + 1;
-  FSampleIndex.assign(std::size_t(2) * (Radius + 1) * Span, -1);
-  // Sized once: growing a table of megabytes step by step costs more than filling it.
-  std::size_t Inside = 0;
+  const std::size_t Positions = std::size_t(2) * (Radius + 1) * Span;
+
+  // First the region of every position (4 for outside the disc), counted per region;
+  // the same comparisons as the potential's, first match wins.
+  std::vector<std::uint8_t> Region(Positions);
+  std::size_t Count[5] = {0, 0, 0, 0, 0};
+  std::size_t Position = 0;
   for (int Pass = 0; Pass < 2; ++Pass)
     for (int I = 0; I <= Radius; ++I)
-      for (int J = -Radius; J <= Radius; ++J) {
-        Extended X, Y;
-        SamplePoint(Pass, I, J, X, Y);
-        Inside += InsideDisc(RR, SampleDistance(X, Y));
-      }
-  FRegion.reserve(Inside);
-  FPowers.reserve(Inside * 3 * std::size_t(FHarmonics));
-  for (int Pass = 0; Pass < 2; ++Pass)
-    for (int I = 0; I <= Radius; ++I)
-      for (int J = -Radius; J <= Radius; ++J) {
+      for (int J = -Radius; J <= Radius; ++J, ++Position) {
         Extended X, Y;
         SamplePoint(Pass, I, J, X, Y);
         const Single D = SampleDistance(X, Y);
-        if (!InsideDisc(RR, D))
-          continue;
-        TSamplePowers P;
-        SamplePowers(Geometry, Single(X), Single(Y), D, P);
-        FSampleIndex[(std::size_t(Pass) * (Radius + 1) + I) * Span + (J + Radius)] =
-            std::int32_t(FRegion.size());
-        FRegion.push_back(P.Region);
-        FPowers.insert(FPowers.end(), P.Re, P.Re + FHarmonics);
-        FPowers.insert(FPowers.end(), P.Im, P.Im + FHarmonics);
-        FPowers.insert(FPowers.end(), P.G, P.G + FHarmonics);
+        const std::uint8_t R = !InsideDisc(RR, D)           ? 4
+                               : D < Geometry.RotorRadiusSq ? RegionRotor
+                               : D < Geometry.BoreRadiusSq  ? RegionGap
+                               : D < Geometry.OuterRadiusSq ? RegionIron
+                                                            : RegionOutside;
+        Region[Position] = R;
+        ++Count[R];
       }
+  std::size_t Next[4];
+  for (int R = 0; R < 4; ++R) {
+    Next[R] = R == 0 ? 0 : FRegionEnd[R - 1];
+    FRegionEnd[R] = Next[R] + Count[R];
+  }
+  FSamples = FRegionEnd[3];
+
+  // Then the sample numbers, region by region in scan order, and the powers, written
+  // straight into their tables; the powers of separate stretches of positions are
+  // independent and are worked out on the threads given.
+  FSampleIndex.assign(Positions, -1);
+  for (std::size_t P = 0; P < Positions; ++P)
+    if (Region[P] != 4)
+      FSampleIndex[P] = std::int32_t(Next[Region[P]]++);
+  FPowers.resize(FSamples * 3 * std::size_t(FHarmonics));
+  auto Work = [&](std::size_t First, std::size_t Last) {
+    for (std::size_t P = First; P < Last; ++P) {
+      if (FSampleIndex[P] < 0)
+        continue;
+      const int Pass = int(P / (std::size_t(Radius + 1) * Span));
+      const int I = int(P / Span % std::size_t(Radius + 1));
+      const int J = int(P % Span) - Radius;
+      Extended X, Y;
+      SamplePoint(Pass, I, J, X, Y);
+      TSamplePowers Powers;
+      SamplePowers(Geometry, Single(X), Single(Y), SampleDistance(X, Y), Powers);
+      const std::size_t Sample = std::size_t(FSampleIndex[P]);
+      for (int K = 0; K < FHarmonics; ++K) {
+        FPowers[(std::size_t(K) * 3 + 0) * FSamples + Sample] = Powers.Re[K];
+        FPowers[(std::size_t(K) * 3 + 1) * FSamples + Sample] = Powers.Im[K];
+        FPowers[(std::size_t(K) * 3 + 2) * FSamples + Sample] = Powers.G[K];
+      }
+    }
+  };
+  const unsigned Parts = std::max(1u, Threads);
+  std::vector<std::exception_ptr> Failure(Parts);
+  std::vector<std::thread> Helpers;
+  for (unsigned T = 0; T < Parts; ++T) {
+    auto Part = [&, T] {
+      try {
+        Work(Positions * T / Parts, Positions * (T + 1) / Parts);
+      } catch (...) {
+        Failure[T] = std::current_exception();
+      }
+    };
+    if (T + 1 < Parts)
+      Helpers.emplace_back(Part);
+    else
+      Part();
+  }
+  for (std::thread& H : Helpers)
+    H.join();
+  for (const std::exception_ptr& F : Failure) // the fault first in scan order
+    if (F)
+      std::rethrow_exception(F);
+}
+
+void TFieldRaster::Sums(const TFieldSolution& S, Single* Sum) const {
+  std::fill(Sum, Sum + FSamples, 0.0f);
+  // Slot by slot over a block of samples: each sample's sum still runs through the slots in
+  // order, and the samples of a block, independent of each other, keep the unit busy.
+  constexpr std::size_t Block = 2048;
+  for (int Region = RegionRotor; Region <= RegionOutside; ++Region) {
+    const std::size_t First = Region == 0 ? 0 : FRegionEnd[Region - 1];
+    const std::size_t Last = FRegionEnd[Region];
+    for (std::size_t B = First; B < Last; B += Block) {
+      const std::size_t E = std::min(Last, B + Block);
+      for (int K = 1; K <= FHarmonics; ++K) {
+        const Single* Re = Powers(K, 0);
+        const Single* Im = Powers(K, 1);
+        const Single* G = Powers(K, 2);
+        switch (Region) {
+        case RegionRotor: {
+          const Single C = S.CosTerms[RotorDirect][K], Sn = S.SinTerms[RotorDirect][K];
+          for (std::size_t I = B; I < E; ++I)
+            Sum[I] = RotorStep(Sum[I], C, Sn, Re[I], Im[I]);
+          break;
+        }
+        case RegionGap:
+        case RegionIron: {
+          const bool Gap = Region == RegionGap;
+          const Single CI = S.CosTerms[Gap ? GapInverse : IronInverse][K];
+          const Single CD = S.CosTerms[Gap ? GapDirect : IronDirect][K];
+          const Single SI = S.SinTerms[Gap ? GapInverse : IronInverse][K];
+          const Single SD = S.SinTerms[Gap ? GapDirect : IronDirect][K];
+          for (std::size_t I = B; I < E; ++I)
+            Sum[I] = ShellStep(Sum[I], CI, CD, SI, SD, Re[I], Im[I], G[I]);
+          break;
+        }
+        default: {
+          const Single C = S.CosTerms[OutsideInverse][K], Sn = S.SinTerms[OutsideInverse][K];
+          for (std::size_t I = B; I < E; ++I)
+            Sum[I] = OutsideStep(Sum[I], C, Sn, Re[I], Im[I], G[I]);
+          break;
+        }
+        }
+      }
+    }
+  }
+}
+
+bool TFieldRaster::Levels(const Single* Sum, Single LineStep, std::int32_t* Level) const {
+  // The level is Round(Sum / LineStep) of the extended quotient. A double quotient lies
+  // within 2^-51 of it, relatively; unless it comes within 1e-5 of a half, both round to
+  // the same integer. About one sample a frame comes that close: it takes the extended
+  // division itself, and a fault there is left to the caller's scan in order.
+  const double Inverse = 1.0 / double(LineStep);
+  if (!std::isfinite(Inverse))
+    return false;
+  auto Exact = [&](std::size_t I) {
+    if (!std::isfinite(Sum[I]))
+      return false;
+    try {
+      Level[I] = vm::Level(Sum[I], LineStep);
+    } catch (const EFloatingPointError&) {
+      return false;
+    }
+    return true;
+  };
+  const double Magic = 0x1.8p52; // adding and taking it away rounds a double to an integer
+  // Two samples at a time in whole SSE2 registers: a scalar float-to-double conversion
+  // would tie every sample to the one before it through the register's upper half.
+  const __m128d InverseV = _mm_set1_pd(Inverse), MagicV = _mm_set1_pd(Magic);
+  const __m128d AbsMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+  const __m128d Margin = _mm_set1_pd(0.49999), Limit = _mm_set1_pd(2147483000.0);
+  std::size_t I = 0;
+  for (; I + 2 <= FSamples; I += 2) {
+    const __m128 Two = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(Sum + I)));
+    const __m128d Q = _mm_mul_pd(_mm_cvtps_pd(Two), InverseV);
+    const __m128d R = _mm_sub_pd(_mm_add_pd(Q, MagicV), MagicV);
+    const __m128d Clear = _mm_and_pd(_mm_cmplt_pd(_mm_and_pd(_mm_sub_pd(Q, R), AbsMask), Margin),
+                                     _mm_cmplt_pd(_mm_and_pd(R, AbsMask), Limit));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(Level + I), _mm_cvttpd_epi32(_mm_and_pd(R, Clear)));
+    const int Mask = _mm_movemask_pd(Clear);
+    if (Mask != 3 && (!((Mask & 1) || Exact(I)) || !((Mask & 2) || Exact(I + 1))))
+      return false;
+  }
+  for (; I < FSamples; ++I) {
+    const double Q = double(Sum[I]) * Inverse;
+    const double R = (Q + Magic) - Magic;
+    if (std::fabs(Q - R) < 0.49999 && std::fabs(R) < 2147483000.0)
+      Level[I] = std::int32_t(R);
+    else if (!Exact(I))
+      return false;
+  }
+  return true;
 }
 
 void TFieldRaster::Draw(TCanvas& Canvas, int CenterX, int CenterY,
                         const TFieldCoefficients& Coefficients, Single RotorCurrent,
                         Single RotorAngle, Single StatorCurrent, Single StatorAngle,
                         Single LineStep) const {
+  TWorkspace Workspace;
+  Draw(Canvas, CenterX, CenterY, Coefficients, RotorCurrent, RotorAngle, StatorCurrent, StatorAngle,
+       LineStep, Workspace);
+}
+
+void TFieldRaster::Draw(TCanvas& Canvas, int CenterX, int CenterY,
+                        const TFieldCoefficients& Coefficients, Single RotorCurrent,
+                        Single RotorAngle, Single StatorCurrent, Single StatorAngle,
+                        Single LineStep, TWorkspace& Workspace) const {
   TFieldSolution Solution;
   ExciteField(Solution, Coefficients, RotorCurrent, RotorAngle, StatorCurrent, StatorAngle);
   // The prepared powers hold only for the geometry they were made from.
@@ -354,14 +505,39 @@ void TFieldRaster::Draw(TCanvas& Canvas, int CenterX, int CenterY,
     throw std::invalid_argument("TFieldRaster: coefficients differ from those it was made for");
   const int Span = 2 * FRadius + 1;
   const int H = FHarmonics;
+  std::vector<Single>& Sum = Workspace.Sum;
+  std::vector<std::int32_t>& Level = Workspace.Level;
+  Sum.resize(FSamples);
+  Level.resize(FSamples);
+  Sums(Solution, Sum.data());
+  if (!Levels(Sum.data(), LineStep, Level.data())) {
+    // A fault: sample by sample in scan order, as DrawFieldLines goes, so that the same
+    // fault is raised after the same pixels.
+    std::vector<Single> Re(H), Im(H), G(H);
+    ScanPasses(Canvas, CenterX, CenterY, FRadius, [&](int Pass, int I, int J) -> std::int32_t {
+      const std::int32_t Index =
+          FSampleIndex[(std::size_t(Pass) * (FRadius + 1) + I) * Span + (J + FRadius)];
+      if (Index < 0)
+        return 0;
+      TFieldRegion Region = RegionOutside;
+      for (int R = RegionIron; R >= RegionRotor; --R)
+        if (std::size_t(Index) < FRegionEnd[R])
+          Region = TFieldRegion(R);
+      for (int K = 1; K <= H; ++K) {
+        Re[K - 1] = Powers(K, 0)[Index];
+        Im[K - 1] = Powers(K, 1)[Index];
+        G[K - 1] = Powers(K, 2)[Index];
+      }
+      const Single Potential = WeightedSum(Solution, Region, Re.data(), Im.data(), G.data());
+      RequireFinite(std::isfinite(Potential), "FieldPotential");
+      return vm::Level(Potential, LineStep);
+    });
+    return;
+  }
   ScanPasses(Canvas, CenterX, CenterY, FRadius, [&](int Pass, int I, int J) -> std::int32_t {
     const std::int32_t Index =
         FSampleIndex[(std::size_t(Pass) * (FRadius + 1) + I) * Span + (J + FRadius)];
-    if (Index < 0)
-      return 0;
-    const Single* Powers = FPowers.data() + std::size_t(Index) * 3 * H;
-    return Level(WeightedSum(Solution, FRegion[Index], Powers, Powers + H, Powers + 2 * H),
-                 LineStep);
+    return Index < 0 ? 0 : Level[std::size_t(Index)];
   });
 }
 

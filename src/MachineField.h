@@ -86,6 +86,22 @@ struct TSamplePowers {
 void SamplePowers(const TFieldSolution& Solution, Single X, Single Y, Single RSquared,
                   TSamplePowers& Powers);
 
+// One harmonic's step of the weighted sum in each kind of region: the new sum, rounded to
+// a Single. FieldPotential and the prepared raster both build their sums from these.
+inline Single RotorStep(Single Sum, Single Cos, Single Sin, Single Re, Single Im) {
+  return static_cast<Single>((Extended(Cos) * Im + Sum) - Extended(Sin) * Re);
+}
+
+inline Single ShellStep(Single Sum, Single CosInverse, Single CosDirect, Single SinInverse,
+                        Single SinDirect, Single Re, Single Im, Single G) {
+  return static_cast<Single>(((Extended(CosInverse) * G + CosDirect) * Im + Sum) -
+                             (Extended(SinInverse) * G + SinDirect) * Re);
+}
+
+inline Single OutsideStep(Single Sum, Single Cos, Single Sin, Single Re, Single Im, Single G) {
+  return static_cast<Single>((Extended(Cos) * Im - Extended(Sin) * Re) * G + Sum);
+}
+
 // The weighted sum over slots 1..Harmonics. Re, Im and G point at slot 1 of their tables.
 inline Single WeightedSum(const TFieldSolution& S, TFieldRegion Region, const Single* Re,
                           const Single* Im, const Single* G) {
@@ -96,7 +112,7 @@ inline Single WeightedSum(const TFieldSolution& S, TFieldRegion Region, const Si
     const Single* C = S.CosTerms[RotorDirect].Slot;
     const Single* Sn = S.SinTerms[RotorDirect].Slot;
     for (int k = 0; k < H; ++k)
-      Sum = static_cast<Single>((Extended(C[k]) * Im[k] + Sum) - Extended(Sn[k]) * Re[k]);
+      Sum = RotorStep(Sum, C[k], Sn[k], Re[k], Im[k]);
     break;
   }
   case RegionGap:
@@ -107,15 +123,14 @@ inline Single WeightedSum(const TFieldSolution& S, TFieldRegion Region, const Si
     const Single* SI = S.SinTerms[Gap ? GapInverse : IronInverse].Slot;
     const Single* SD = S.SinTerms[Gap ? GapDirect : IronDirect].Slot;
     for (int k = 0; k < H; ++k)
-      Sum = static_cast<Single>(((Extended(CI[k]) * G[k] + CD[k]) * Im[k] + Sum) -
-                                (Extended(SI[k]) * G[k] + SD[k]) * Re[k]);
+      Sum = ShellStep(Sum, CI[k], CD[k], SI[k], SD[k], Re[k], Im[k], G[k]);
     break;
   }
   case RegionOutside: {
     const Single* C = S.CosTerms[OutsideInverse].Slot;
     const Single* Sn = S.SinTerms[OutsideInverse].Slot;
     for (int k = 0; k < H; ++k)
-      Sum = static_cast<Single>((Extended(C[k]) * Im[k] - Extended(Sn[k]) * Re[k]) * G[k] + Sum);
+      Sum = OutsideStep(Sum, C[k], Sn[k], Re[k], Im[k], G[k]);
     break;
   }
   }
@@ -130,7 +145,8 @@ void DrawFieldLines(TCanvas& Canvas, int CenterX, int CenterY, int Radius,
 // for every excitation: the samples of both passes in scan order, with their powers.
 class TFieldRaster {
 public:
-  TFieldRaster(const TFieldCoefficients& Coefficients, int Radius);
+  // Threads: how many threads work out the powers.
+  TFieldRaster(const TFieldCoefficients& Coefficients, int Radius, unsigned Threads = 1);
 
   // Draws exactly what DrawFieldLines draws for the same arguments. A geometry whose
   // powers fault (a zero scale, a power too large for a Single) raises when the raster is
@@ -139,17 +155,36 @@ public:
             Single RotorCurrent, Single RotorAngle, Single StatorCurrent, Single StatorAngle,
             Single LineStep) const;
 
+  // A frame's sums and levels; one per thread, kept from frame to frame, saves the memory
+  // system from handing out fresh pages for every frame.
+  struct TWorkspace {
+    std::vector<Single> Sum;
+    std::vector<std::int32_t> Level;
+  };
+  void Draw(TCanvas& Canvas, int CenterX, int CenterY, const TFieldCoefficients& Coefficients,
+            Single RotorCurrent, Single RotorAngle, Single StatorCurrent, Single StatorAngle,
+            Single LineStep, TWorkspace& Workspace) const;
+
   int Radius() const { return FRadius; }
 
 private:
+  const Single* Powers(int Slot, int Part) const {
+    return FPowers.data() + (std::size_t(Slot - 1) * 3 + std::size_t(Part)) * FSamples;
+  }
+  void Sums(const TFieldSolution& Solution, Single* Sum) const;
+  bool Levels(const Single* Sum, Single LineStep, std::int32_t* Level) const;
+
   int FRadius;
   int FHarmonics;
   Single FScale, FRotorRadius, FBoreRadius, FOuterRadius;
-  // Per pass, per line i (0..Radius), per sample j (-Radius..Radius): the index of the
-  // sample's powers in FPowers, or -1 when the sample lies outside the disc.
+  // Per pass, per line i (0..Radius), per sample j (-Radius..Radius): the sample's number,
+  // or -1 when it lies outside the disc. Samples are numbered region by region, so that
+  // each region's sums run as one plain loop.
   std::vector<std::int32_t> FSampleIndex;
-  std::vector<TFieldRegion> FRegion;
-  std::vector<Single> FPowers; // per inside sample: Re[H], Im[H], G[H]
+  std::size_t FSamples = 0;
+  std::size_t FRegionEnd[4] = {0, 0, 0, 0};
+  // Per slot: Re, Im and G of every sample, each a table of FSamples values.
+  std::vector<Single> FPowers;
 };
 
 // The demonstration machine, as the window builds it at start-up: first the rotor

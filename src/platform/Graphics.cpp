@@ -340,13 +340,16 @@ void TBitmap::SetMonochrome(bool Value) {
   if (FImage->isNull())
     return;
   // Colours go to the nearer of black and white, and back as pure black and white.
+  // The new image starts white, so white pixels, the most by far, need nothing.
   QImage Next = MakeImage(FWidth, FHeight, Value);
+  const QRgb White = ToRgb(clWhite);
   for (int Row = 0; Row < FHeight; ++Row) {
     const uchar* Src = FImage->constScanLine(Row);
     uchar* Dst = Next.scanLine(Row);
     for (int Col = 0; Col < FWidth; ++Col) {
       if (Value) {
-        if (MonoIndex(FromRgb(reinterpret_cast<const QRgb*>(Src)[Col])) == MonoBlack)
+        const QRgb Pixel = reinterpret_cast<const QRgb*>(Src)[Col];
+        if (Pixel != White && MonoIndex(FromRgb(Pixel)) == MonoBlack)
           Dst[Col >> 3] |= uchar(0x80u >> (Col & 7));
       } else if (Src[Col >> 3] & (0x80u >> (Col & 7))) {
         reinterpret_cast<QRgb*>(Dst)[Col] = ToRgb(clBlack);
