@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FrameRenderer.h"
 #include "MachineField.h"
 #include "platform/Graphics.h"
 
@@ -227,25 +228,46 @@ TEST(FieldRaster, RefusesCoefficientsOfAnotherGeometry) {
   EXPECT_TRUE(BlackPixels(*B).empty());
 }
 
-// The start-up frames are drawn through the prepared raster; each must be exactly the
-// picture of the plain routine.
+// The start-up frames are drawn through the prepared raster on every core; each must be
+// exactly the picture of the plain routine, and in its place.
 TEST(FieldRaster, AllDemonstrationFramesMatchThePlainRoutine) {
   const TFieldCoefficients C = Demonstration();
-  const TFieldRaster Raster(C, DemoRadius);
+  TFrameRequest Request;
+  Request.Width = DemoWidth;
+  Request.Height = DemoHeight;
+  Request.CenterX = DemoCX;
+  Request.CenterY = DemoCY;
+  Request.Radius = DemoRadius;
+  Request.RotorCurrent = DemoCurrent;
+  Request.LineStep = DemoStep;
+  std::vector<std::unique_ptr<TBitmap>> Frames;
+  RenderFrames(C, Request, Frames);
+  ASSERT_EQ(Frames.size(), 72u);
   TPixels Previous;
   for (int J = 0; J < 72; ++J) {
     SCOPED_TRACE(testing::Message() << "frame " << J);
     auto Plain = Frame(DemoWidth, DemoHeight);
-    auto Fast = Frame(DemoWidth, DemoHeight);
     DrawFieldLines(Plain->Canvas(), DemoCX, DemoCY, DemoRadius, C, DemoCurrent, DemoAngle(J), 0, 0,
                    DemoStep);
-    Raster.Draw(Fast->Canvas(), DemoCX, DemoCY, C, DemoCurrent, DemoAngle(J), 0, 0, DemoStep);
+    ASSERT_TRUE(Frames[J]->Monochrome());
+    ASSERT_EQ(Frames[J]->Width(), DemoWidth);
+    ASSERT_EQ(Frames[J]->Height(), DemoHeight);
     const TPixels P = BlackPixels(*Plain);
     EXPECT_GT(P.size(), 1000u);
-    EXPECT_EQ(Differing(P, BlackPixels(*Fast)), 0u);
+    EXPECT_EQ(Differing(P, BlackPixels(*Frames[J])), 0u);
     EXPECT_GT(Differing(P, Previous), 0u); // the field turns from frame to frame
     Previous = P;
   }
+}
+
+// The powers worked out on several threads are the same as on one.
+TEST(FieldRaster, PowersOnSeveralThreadsDrawTheSameFrame) {
+  const TFieldCoefficients C = Demonstration();
+  const TFieldRaster One(C, DemoRadius, 1), Three(C, DemoRadius, 3);
+  auto A = Frame(DemoWidth, DemoHeight), B = Frame(DemoWidth, DemoHeight);
+  One.Draw(A->Canvas(), DemoCX, DemoCY, C, DemoCurrent, DemoAngle(5), 0, 0, DemoStep);
+  Three.Draw(B->Canvas(), DemoCX, DemoCY, C, DemoCurrent, DemoAngle(5), 0, 0, DemoStep);
+  EXPECT_EQ(Differing(BlackPixels(*A), BlackPixels(*B)), 0u);
 }
 
 } // namespace
