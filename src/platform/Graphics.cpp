@@ -225,6 +225,14 @@ int TCanvas::TextWidth(const std::string& Text) const {
 }
 
 void TCanvas::Draw(int X, int Y, const TBitmap& Source) {
+  if (!Source.Monochrome() && !FOwner.Monochrome() && CopyMode == SRCCOPY && X == 0 && Y == 0 &&
+      Source.Width() == FOwner.Width() && Source.Height() == FOwner.Height()) {
+    // A whole picture replaced by another: share its pixels, copied only when one of the
+    // two is drawn on again (a step's scratch picture is freed before that).
+    *FOwner.FImage = Source.Image();
+    FOwner.FBlank = false;
+    return;
+  }
   QImage& Dest = FOwner.Image();
   const QImage& Src = Source.Image();
   const int X0 = qMax(0, X), Y0 = qMax(0, Y);
@@ -276,13 +284,6 @@ void TCanvas::Draw(int X, int Y, const TBitmap& Source) {
     }
     return;
   }
-  if (!Source.Monochrome() && !FOwner.Monochrome() && !And && X == 0 && Y == 0 &&
-      Src.size() == Dest.size() && Src.format() == Dest.format()) {
-    // A whole picture replaced by another: share its pixels, copied only when one of the
-    // two is drawn on again (a step's scratch picture is freed before that).
-    Dest = Src;
-    return;
-  }
   if (!Source.Monochrome() && !FOwner.Monochrome() && !And) {
     for (int Row = Y0; Row < Y1; ++Row)
       std::copy_n(reinterpret_cast<const QRgb*>(Src.constScanLine(Row - Y)) + (X0 - X), X1 - X0,
@@ -316,9 +317,26 @@ std::u16string SymbolFaceText(const std::string& Text) {
 TBitmap::TBitmap() : FImage(std::make_unique<QImage>()), FCanvas(*this) {}
 TBitmap::~TBitmap() = default;
 
+const QImage& TBitmap::Image() const {
+  if (FBlank) {
+    *FImage = MakeImage(FWidth, FHeight, FMonochrome);
+    FBlank = false;
+  }
+  return *FImage;
+}
+
+QImage& TBitmap::Image() {
+  return const_cast<QImage&>(static_cast<const TBitmap&>(*this).Image());
+}
+
 void TBitmap::Resize(int NewWidth, int NewHeight) {
   if (NewWidth == FWidth && NewHeight == FHeight)
     return;
+  if (FBlank) {
+    FWidth = NewWidth;
+    FHeight = NewHeight;
+    return;
+  }
   // The old content stays where the sizes overlap and the new area is white. The sizes
   // are kept apart from the image, so that a side set while the other is still 0 holds.
   QImage Next = MakeImage(NewWidth, NewHeight, FMonochrome);
@@ -337,7 +355,7 @@ void TBitmap::SetMonochrome(bool Value) {
   if (Value == FMonochrome)
     return;
   FMonochrome = Value;
-  if (FImage->isNull())
+  if (FBlank || FImage->isNull())
     return;
   // Colours go to the nearer of black and white, and back as pure black and white.
   // The new image starts white, so white pixels, the most by far, need nothing.

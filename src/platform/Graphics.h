@@ -119,12 +119,16 @@ public:
 
   // For the platform's own views and exporters: a monochrome bitmap is Format_Mono with
   // index 0 white and index 1 black, a colour one Format_RGB32.
-  const QImage& Image() const { return *FImage; }
-  QImage& Image() { return *FImage; }
+  const QImage& Image() const;
+  QImage& Image();
 
 private:
+  friend class TCanvas;
   void Resize(int NewWidth, int NewHeight);
+  // A bitmap that is still all white has no pixels yet: they are made white on first use,
+  // so that sizing a bitmap and making it monochrome cost nothing.
   std::unique_ptr<QImage> FImage;
+  mutable bool FBlank = true;
   int FWidth = 0;
   int FHeight = 0;
   bool FMonochrome = false;
