@@ -225,11 +225,11 @@ int TCanvas::TextWidth(const std::string& Text) const {
 }
 
 void TCanvas::Draw(int X, int Y, const TBitmap& Source) {
-  if (!Source.Monochrome() && !FOwner.Monochrome() && CopyMode == SRCCOPY && X == 0 && Y == 0 &&
-      Source.Width() == FOwner.Width() && Source.Height() == FOwner.Height()) {
-    // A whole picture replaced by another: share its pixels, copied only when one of the
-    // two is drawn on again (a step's scratch picture is freed before that).
-    *FOwner.FImage = Source.Image();
+  if (FOwner.FBlank && !Source.Monochrome() && !FOwner.Monochrome() && CopyMode == SRCCOPY &&
+      X == 0 && Y == 0 && Source.Width() == FOwner.Width() && Source.Height() == FOwner.Height()) {
+    // A new picture covered whole by another, as each step starts: its own copy at once,
+    // without first making it white.
+    *FOwner.FImage = Source.Image().copy();
     FOwner.FBlank = false;
     return;
   }
