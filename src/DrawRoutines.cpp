@@ -36,9 +36,14 @@ int RoundedPart(int Value, Extended Fraction) {
 
 namespace {
 
-// The cosines and sines of a circle's angles k * (1/N) * 2 * pi, k = 0..N. Circles drawn
-// together share their angles, so each angle's trigonometry is worked out once.
+// The cosines and sines of a circle's angles k * (1/N) * 2 * pi, k = 0..N. They are the
+// same for every circle of N segments, and the animation draws seven conductor circles a
+// step: worked out once, on first use, and only read after that.
 template <std::size_t Segments> struct TCircleAngles {
+  static const TCircleAngles& Table() {
+    static const TCircleAngles Angles;
+    return Angles;
+  }
   Extended Cos[Segments + 1];
   Extended Sin[Segments + 1];
   TCircleAngles() {
@@ -62,9 +67,9 @@ void ScaleCircle(const TCircleAngles<Segments>& A, Single X, Single Y, Extended 
 
 void CirclePoints(Single X, Single Y, Extended Radius, std::size_t Segments, TPoint* Points) {
   if (Segments == ConductorSegments)
-    ScaleCircle(TCircleAngles<ConductorSegments>(), X, Y, Radius, Points);
+    ScaleCircle(TCircleAngles<ConductorSegments>::Table(), X, Y, Radius, Points);
   else if (Segments == SectionSegments)
-    ScaleCircle(TCircleAngles<SectionSegments>(), X, Y, Radius, Points);
+    ScaleCircle(TCircleAngles<SectionSegments>::Table(), X, Y, Radius, Points);
   else
     for (std::size_t K = 0; K <= Segments; ++K) {
       const Extended Theta =
@@ -96,7 +101,7 @@ std::array<TPoint, 4> CrossBars(Single X, Single Y, Single Radius) {
 TCrossSectionPoints CrossSectionPoints(Single DiscRadius, Single RingInnerRadius,
                                        Single RingOuterRadius, Single X, Single Y) {
   TCrossSectionPoints P;
-  const TCircleAngles<SectionSegments> Angles;
+  const TCircleAngles<SectionSegments>& Angles = TCircleAngles<SectionSegments>::Table();
   ScaleCircle(Angles, X, Y, RingInnerRadius, P.Ring.data());
   ScaleCircle(Angles, X, Y, RingOuterRadius, P.Ring.data() + SectionSegments + 1);
   ScaleCircle(Angles, X, Y, DiscRadius, P.Disc.data());
@@ -214,7 +219,7 @@ void DrawCrossConductor(TCanvas& Canvas, TColor Color, Single X, Single Y, Singl
 
 void DrawDotConductor(TCanvas& Canvas, TColor Color, Single X, Single Y, Single Radius) {
   // The dot's radius is the extended product 0.3 * Radius, taken before the cosine.
-  const TCircleAngles<ConductorSegments> Angles;
+  const TCircleAngles<ConductorSegments>& Angles = TCircleAngles<ConductorSegments>::Table();
   TConductorCircle Dot, Outline;
   ScaleCircle(Angles, X, Y, 0.3L * Radius, Dot.data());
   ScaleCircle(Angles, X, Y, Radius, Outline.data());
