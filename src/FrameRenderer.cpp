@@ -11,43 +11,73 @@ Single FrameAngle(int Frame) {
   return ToSingle(Extended(Frame) * OneSeventySecond * Pi);
 }
 
+namespace {
+
+unsigned Cores() {
+  return std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
+}
+
+} // namespace
+
+TFrameRendering::TFrameRendering(const TFieldCoefficients& Coefficients,
+                                 const TFrameRequest& Request)
+    : FCoefficients(Coefficients), FRequest(Request) {
+  // The per-sample powers do not depend on the rotor angle: worked out once for all frames,
+  // on every core. A fault there is raised by Finish, where the frames are asked for.
+  try {
+    FRaster = std::make_unique<TFieldRaster>(FCoefficients, FRequest.Radius, Cores());
+  } catch (...) {
+    FRasterFailure = std::current_exception();
+    return;
+  }
+  for (unsigned I = 1; I < Cores(); ++I)
+    FWorkers.emplace_back([this] { Work(); });
+}
+
+TFrameRendering::~TFrameRendering() {
+  FNext = FrameCount; // nothing new is started
+  Join();
+}
+
+void TFrameRendering::Join() {
+  for (std::thread& T : FWorkers)
+    T.join();
+  FWorkers.clear();
+}
+
+void TFrameRendering::Work() {
+  TFieldRaster::TWorkspace Workspace;
+  for (int J = FNext++; J < FrameCount; J = FNext++) {
+    try {
+      auto Frame = std::make_unique<TBitmap>();
+      Frame->SetHeight(FRequest.Height);
+      Frame->SetWidth(FRequest.Width);
+      Frame->SetMonochrome(true);
+      FRaster->Draw(Frame->Canvas(), FRequest.CenterX, FRequest.CenterY, FCoefficients,
+                    FRequest.RotorCurrent, FrameAngle(J), 0.0f, 0.0f, FRequest.LineStep, Workspace);
+      FMade[J] = std::move(Frame);
+    } catch (...) {
+      FFailure[J] = std::current_exception();
+    }
+  }
+}
+
+void TFrameRendering::Finish(std::vector<std::unique_ptr<TBitmap>>& Frames) {
+  if (FRasterFailure)
+    std::rethrow_exception(FRasterFailure);
+  Work();
+  Join();
+  for (int J = 0; J < FrameCount; ++J) {
+    if (FFailure[J])
+      std::rethrow_exception(FFailure[J]);
+    Frames.push_back(std::move(FMade[J]));
+  }
+}
+
 void RenderFrames(const TFieldCoefficients& Coefficients, const TFrameRequest& Request,
                   std::vector<std::unique_ptr<TBitmap>>& Frames) {
-  // The per-sample powers do not depend on the rotor angle: worked out once for all frames.
-  const unsigned Cores = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
-  const TFieldRaster Raster(Coefficients, Request.Radius, Cores);
-
-  std::unique_ptr<TBitmap> Made[FrameCount];
-  std::exception_ptr Failure[FrameCount];
-  std::atomic<int> Next{0};
-  auto Work = [&] {
-    TFieldRaster::TWorkspace Workspace;
-    for (int J = Next++; J < FrameCount; J = Next++) {
-      try {
-        auto Frame = std::make_unique<TBitmap>();
-        Frame->SetHeight(Request.Height);
-        Frame->SetWidth(Request.Width);
-        Frame->SetMonochrome(true);
-        Raster.Draw(Frame->Canvas(), Request.CenterX, Request.CenterY, Coefficients,
-                    Request.RotorCurrent, FrameAngle(J), 0.0f, 0.0f, Request.LineStep, Workspace);
-        Made[J] = std::move(Frame);
-      } catch (...) {
-        Failure[J] = std::current_exception();
-      }
-    }
-  };
-  std::vector<std::thread> Helpers;
-  for (unsigned I = 1; I < Cores; ++I)
-    Helpers.emplace_back(Work);
-  Work();
-  for (std::thread& T : Helpers)
-    T.join();
-
-  for (int J = 0; J < FrameCount; ++J) {
-    if (Failure[J])
-      std::rethrow_exception(Failure[J]);
-    Frames.push_back(std::move(Made[J]));
-  }
+  TFrameRendering Rendering(Coefficients, Request);
+  Rendering.Finish(Frames);
 }
 
 } // namespace vm

@@ -349,7 +349,7 @@ TFieldRaster::TFieldRaster(const TFieldCoefficients& Coefficients, int Radius, u
   for (std::size_t P = 0; P < Positions; ++P)
     if (Region[P] != 4)
       FSampleIndex[P] = std::int32_t(Next[Region[P]]++);
-  FPowers.resize(FSamples * 3 * std::size_t(FHarmonics));
+  FPowers.reset(new Single[FSamples * 3 * std::size_t(FHarmonics)]);
   auto Work = [&](std::size_t First, std::size_t Last) {
     for (std::size_t P = First; P < Last; ++P) {
       if (FSampleIndex[P] < 0)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/Maths.h"
@@ -169,7 +170,7 @@ public:
 
 private:
   const Single* Powers(int Slot, int Part) const {
-    return FPowers.data() + (std::size_t(Slot - 1) * 3 + std::size_t(Part)) * FSamples;
+    return FPowers.get() + (std::size_t(Slot - 1) * 3 + std::size_t(Part)) * FSamples;
   }
   void Sums(const TFieldSolution& Solution, Single* Sum) const;
   bool Levels(const Single* Sum, Single LineStep, std::int32_t* Level) const;
@@ -184,7 +185,9 @@ private:
   std::size_t FSamples = 0;
   std::size_t FRegionEnd[4] = {0, 0, 0, 0};
   // Per slot: Re, Im and G of every sample, each a table of FSamples values.
-  std::vector<Single> FPowers;
+  // Left uninitialised when made: every entry is written once, by the thread that works
+  // it out, so megabytes are not first cleared on one thread.
+  std::unique_ptr<Single[]> FPowers;
 };
 
 // The demonstration machine, as the window builds it at start-up: first the rotor

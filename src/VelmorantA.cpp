@@ -104,6 +104,11 @@ void TForm1::FormCreate(QObject*) {
   InitDemonstrationCoefficients(Coefficients);
   FFrames.clear();
   PrepareSectionView();
+  // The frames need only the coefficients and the section's centre: they are rendered on
+  // the other cores while the developed view is prepared here, and handed over below. If
+  // anything fails first, the rendering is stopped before the window can show.
+  const auto Stop = qScopeGuard([this] { FPendingFrames.reset(); });
+  FPendingFrames = std::make_unique<TFrameRendering>(Coefficients, SectionFrameRequest());
   PrepareDiagramView();
   RenderFieldFrames(Coefficients);
 }
@@ -159,7 +164,7 @@ void TForm1::PrepareSectionView() {
   Image1->Repaint();
 }
 
-void TForm1::RenderFieldFrames(const TFieldCoefficients& Coefficients) {
+TFrameRequest TForm1::SectionFrameRequest() const {
   TFrameRequest Request;
   Request.Width = Image1->width();
   Request.Height = Image1->height();
@@ -168,7 +173,14 @@ void TForm1::RenderFieldFrames(const TFieldCoefficients& Coefficients) {
   Request.Radius = FrameRadius;
   Request.RotorCurrent = FrameRotorCurrent;
   Request.LineStep = FrameLineStep;
-  RenderFrames(Coefficients, Request, FFrames);
+  return Request;
+}
+
+void TForm1::RenderFieldFrames(const TFieldCoefficients& Coefficients) {
+  std::unique_ptr<TFrameRendering> Rendering = std::move(FPendingFrames);
+  if (!Rendering)
+    Rendering = std::make_unique<TFrameRendering>(Coefficients, SectionFrameRequest());
+  Rendering->Finish(FFrames);
 }
 
 void TForm1::ComposeSectionView(TBitmap& Scratch) {

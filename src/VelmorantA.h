@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "FrameRenderer.h"
 #include "MachineField.h"
 #include "platform/Graphics.h"
 
@@ -66,6 +67,7 @@ private:
   void PrepareSectionView();
   void PrepareDiagramView();
   void RenderFieldFrames(const TFieldCoefficients& Coefficients);
+  TFrameRequest SectionFrameRequest() const;
   void ComposeSectionView(TBitmap& Scratch);
   void ComposeDiagramView(TBitmap& Scratch);
   void DrawRotorLabel(TCanvas& Canvas, int X);
@@ -74,6 +76,7 @@ private:
   TErrorReporter FReporter;
   std::int32_t FStep = 0;
   std::vector<std::unique_ptr<TBitmap>> FFrames;
+  std::unique_ptr<TFrameRendering> FPendingFrames; // only while FormCreate runs
   std::unique_ptr<TBitmap> FSectionBackground;
   std::unique_ptr<TBitmap> FDiagramBackground;
   std::int32_t FCenterX = 0;

@@ -159,9 +159,10 @@ void TCanvas::Polygon(const TPoint* Points, std::size_t Count) {
 }
 
 void TCanvas::SetPixel(int X, int Y, TColor Color) {
-  QImage& Image = FOwner.Image();
-  if (X < 0 || Y < 0 || X >= Image.width() || Y >= Image.height())
+  // The field lines are written here pixel by pixel: the sizes are the bitmap's own.
+  if (X < 0 || Y < 0 || X >= FOwner.Width() || Y >= FOwner.Height())
     return;
+  QImage& Image = FOwner.Image();
   if (FOwner.Monochrome()) {
     uchar* Line = Image.scanLine(Y);
     const uchar Bit = uchar(0x80u >> (X & 7));
@@ -317,16 +318,9 @@ std::u16string SymbolFaceText(const std::string& Text) {
 TBitmap::TBitmap() : FImage(std::make_unique<QImage>()), FCanvas(*this) {}
 TBitmap::~TBitmap() = default;
 
-const QImage& TBitmap::Image() const {
-  if (FBlank) {
-    *FImage = MakeImage(FWidth, FHeight, FMonochrome);
-    FBlank = false;
-  }
-  return *FImage;
-}
-
-QImage& TBitmap::Image() {
-  return const_cast<QImage&>(static_cast<const TBitmap&>(*this).Image());
+void TBitmap::MakePixels() const {
+  *FImage = MakeImage(FWidth, FHeight, FMonochrome);
+  FBlank = false;
 }
 
 void TBitmap::Resize(int NewWidth, int NewHeight) {

@@ -119,12 +119,21 @@ public:
 
   // For the platform's own views and exporters: a monochrome bitmap is Format_Mono with
   // index 0 white and index 1 black, a colour one Format_RGB32.
-  const QImage& Image() const;
-  QImage& Image();
+  const QImage& Image() const {
+    if (FBlank)
+      MakePixels();
+    return *FImage;
+  }
+  QImage& Image() {
+    if (FBlank)
+      MakePixels();
+    return *FImage;
+  }
 
 private:
   friend class TCanvas;
   void Resize(int NewWidth, int NewHeight);
+  void MakePixels() const;
   // A bitmap that is still all white has no pixels yet: they are made white on first use,
   // so that sizing a bitmap and making it monochrome cost nothing.
   std::unique_ptr<QImage> FImage;
