@@ -260,6 +260,34 @@ TEST(FieldRaster, AllDemonstrationFramesMatchThePlainRoutine) {
   }
 }
 
+// A fault in the frames' shared powers (here a zero scale) reaches whoever asks for the
+// frames, and none is handed over; a rendering dropped unfinished stops its workers.
+TEST(FrameRendering, FaultsReachTheCallerAndUnfinishedRenderingsStop) {
+  TFrameRequest Request;
+  Request.Width = 64;
+  Request.Height = 64;
+  Request.CenterX = 30;
+  Request.CenterY = 31;
+  Request.Radius = 20;
+  Request.RotorCurrent = 1;
+  Request.LineStep = 1;
+  std::vector<std::unique_ptr<TBitmap>> Frames;
+  EXPECT_THROW(RenderFrames(PureHarmonic(1, 0), Request, Frames), EFloatingPointError);
+  EXPECT_TRUE(Frames.empty());
+
+  Request.Width = DemoWidth;
+  Request.Height = DemoHeight;
+  Request.CenterX = DemoCX;
+  Request.CenterY = DemoCY;
+  Request.Radius = DemoRadius;
+  Request.RotorCurrent = DemoCurrent;
+  Request.LineStep = DemoStep;
+  { TFrameRendering Dropped(Demonstration(), Request); } // joins without handing over
+  Request.LineStep = 0;                                  // every frame faults: none is appended
+  EXPECT_THROW(RenderFrames(Demonstration(), Request, Frames), EFloatingPointError);
+  EXPECT_TRUE(Frames.empty());
+}
+
 // The powers worked out on several threads are the same as on one.
 TEST(FieldRaster, PowersOnSeveralThreadsDrawTheSameFrame) {
   const TFieldCoefficients C = Demonstration();
