@@ -59,6 +59,19 @@ Single DemoAngle(int J) {
   return Single(Extended(J) * OneSeventySecond * Pi);
 }
 
+// The start-up frames' request: the cross-section picture, radius 130, current 12.
+TFrameRequest DemoRequest() {
+  TFrameRequest Request;
+  Request.Width = DemoWidth;
+  Request.Height = DemoHeight;
+  Request.CenterX = DemoCX;
+  Request.CenterY = DemoCY;
+  Request.Radius = DemoRadius;
+  Request.RotorCurrent = DemoCurrent;
+  Request.LineStep = DemoStep;
+  return Request;
+}
+
 // A machine whose rotor fills every disc used here and whose only term is rho^n sin(n theta)
 // per unit current (n = 2 Slot - 1): the potential is I Im(e^(-i n a) z^n) with
 // z = (x + i y) / Scale, a plane for slot 1.
@@ -232,14 +245,7 @@ TEST(FieldRaster, RefusesCoefficientsOfAnotherGeometry) {
 // exactly the picture of the plain routine, and in its place.
 TEST(FieldRaster, AllDemonstrationFramesMatchThePlainRoutine) {
   const TFieldCoefficients C = Demonstration();
-  TFrameRequest Request;
-  Request.Width = DemoWidth;
-  Request.Height = DemoHeight;
-  Request.CenterX = DemoCX;
-  Request.CenterY = DemoCY;
-  Request.Radius = DemoRadius;
-  Request.RotorCurrent = DemoCurrent;
-  Request.LineStep = DemoStep;
+  TFrameRequest Request = DemoRequest();
   std::vector<std::unique_ptr<TBitmap>> Frames;
   RenderFrames(C, Request, Frames);
   ASSERT_EQ(Frames.size(), 72u);
@@ -275,13 +281,7 @@ TEST(FrameRendering, FaultsReachTheCallerAndUnfinishedRenderingsStop) {
   EXPECT_THROW(RenderFrames(PureHarmonic(1, 0), Request, Frames), EFloatingPointError);
   EXPECT_TRUE(Frames.empty());
 
-  Request.Width = DemoWidth;
-  Request.Height = DemoHeight;
-  Request.CenterX = DemoCX;
-  Request.CenterY = DemoCY;
-  Request.Radius = DemoRadius;
-  Request.RotorCurrent = DemoCurrent;
-  Request.LineStep = DemoStep;
+  Request = DemoRequest();
   { TFrameRendering Dropped(Demonstration(), Request); } // joins without handing over
   Request.LineStep = 0;                                  // every frame faults: none is appended
   EXPECT_THROW(RenderFrames(Demonstration(), Request, Frames), EFloatingPointError);
