@@ -513,7 +513,7 @@ void TFieldRaster::Draw(TCanvas& Canvas, int CenterX, int CenterY,
   if (!Levels(Sum.data(), LineStep, Level.data())) {
     // A fault: sample by sample in scan order, as DrawFieldLines goes, so that the same
     // fault is raised after the same pixels.
-    std::vector<Single> Re(H), Im(H), G(H);
+    Single Re[MaxHarmonics], Im[MaxHarmonics], G[MaxHarmonics];
     ScanPasses(Canvas, CenterX, CenterY, FRadius, [&](int Pass, int I, int J) -> std::int32_t {
       const std::int32_t Index =
           FSampleIndex[(std::size_t(Pass) * (FRadius + 1) + I) * Span + (J + FRadius)];
@@ -528,7 +528,7 @@ void TFieldRaster::Draw(TCanvas& Canvas, int CenterX, int CenterY,
         Im[K - 1] = Powers(K, 1)[Index];
         G[K - 1] = Powers(K, 2)[Index];
       }
-      const Single Potential = WeightedSum(Solution, Region, Re.data(), Im.data(), G.data());
+      const Single Potential = WeightedSum(Solution, Region, Re, Im, G);
       RequireFinite(std::isfinite(Potential), "FieldPotential");
       return vm::Level(Potential, LineStep);
     });
