@@ -21,17 +21,31 @@ unsigned Cores() {
 
 TFrameRendering::TFrameRendering(const TFieldCoefficients& Coefficients,
                                  const TFrameRequest& Request)
-    : FCoefficients(Coefficients), FRequest(Request) {
-  // The per-sample powers do not depend on the rotor angle: worked out once for all frames,
-  // on every core. A fault there is raised by Finish, where the frames are asked for.
-  try {
-    FRaster = std::make_unique<TFieldRaster>(FCoefficients, FRequest.Radius, Cores());
-  } catch (...) {
-    FRasterFailure = std::current_exception();
+    : FCoefficients(Coefficients), FRequest(Request), FReady(FRasterMade.get_future().share()) {
+  // One worker first works out the shared powers while the caller goes on; the others
+  // wait for them. On a single core Finish does it all.
+  if (Cores() < 2)
     return;
+  FWorkers.emplace_back([this] {
+    Prepare();
+    Work();
+  });
+  for (unsigned I = 2; I < Cores(); ++I)
+    FWorkers.emplace_back([this] {
+      FReady.wait();
+      Work();
+    });
+}
+
+void TFrameRendering::Prepare() {
+  // The per-sample powers do not depend on the rotor angle: worked out once for all frames.
+  // A fault there is raised by Finish, where the frames are asked for.
+  try {
+    FRaster = std::make_unique<TFieldRaster>(FCoefficients, FRequest.Radius);
+    FRasterMade.set_value();
+  } catch (...) {
+    FRasterMade.set_exception(std::current_exception());
   }
-  for (unsigned I = 1; I < Cores(); ++I)
-    FWorkers.emplace_back([this] { Work(); });
 }
 
 TFrameRendering::~TFrameRendering() {
@@ -46,6 +60,8 @@ void TFrameRendering::Join() {
 }
 
 void TFrameRendering::Work() {
+  if (!FRaster) // its powers faulted
+    return;
   TFieldRaster::TWorkspace Workspace;
   for (int J = FNext++; J < FrameCount; J = FNext++) {
     try {
@@ -63,8 +79,9 @@ void TFrameRendering::Work() {
 }
 
 void TFrameRendering::Finish(std::vector<std::unique_ptr<TBitmap>>& Frames) {
-  if (FRasterFailure)
-    std::rethrow_exception(FRasterFailure);
+  if (FWorkers.empty())
+    Prepare();
+  FReady.get(); // raises the powers' fault, if any
   Work();
   Join();
   for (int J = 0; J < FrameCount; ++J) {

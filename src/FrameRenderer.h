@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <exception>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -45,13 +46,15 @@ public:
   void Finish(std::vector<std::unique_ptr<TBitmap>>& Frames);
 
 private:
+  void Prepare();
   void Work();
   void Join();
 
   const TFieldCoefficients FCoefficients;
   const TFrameRequest FRequest;
   std::unique_ptr<TFieldRaster> FRaster;
-  std::exception_ptr FRasterFailure;
+  std::promise<void> FRasterMade;
+  std::shared_future<void> FReady;
   std::unique_ptr<TBitmap> FMade[FrameCount];
   std::exception_ptr FFailure[FrameCount];
   std::atomic<int> FNext{0};
