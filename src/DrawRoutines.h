@@ -84,9 +84,8 @@ void DrawArrow(TCanvas& Canvas, int PenWidth, TColor Color, Single X1, Single Y1
 void DrawIndexedText(TCanvas& Canvas, bool RightAlign, int X, int Y, TColor Color,
                      const std::string& Text, const std::string& FontName, bool Italic, bool Bold,
                      int Height, Single IndexScale, const std::string& Subscript,
-                     const std::string& SubscriptFontName, bool SubscriptItalic,
-                     bool SubscriptBold, const std::string& Superscript,
-                     const std::string& SuperscriptFontName, bool SuperscriptItalic,
-                     bool SuperscriptBold);
+                     const std::string& SubscriptFontName, bool SubscriptItalic, bool SubscriptBold,
+                     const std::string& Superscript, const std::string& SuperscriptFontName,
+                     bool SuperscriptItalic, bool SuperscriptBold);
 
 } // namespace vm

@@ -76,8 +76,8 @@ TEST(RenderTool, CoefficientsReadBackToTheSameSingles) {
   TFieldCoefficients C{};
   SetDemonstrationDistribution(C);
   InitDemonstrationCoefficients(C);
-  const char* Kinds[] = {"GapInverse", "IronInverse", "OutsideInverse",
-                         "RotorDirect", "GapDirect", "IronDirect"};
+  const char* Kinds[] = {"GapInverse",  "IronInverse", "OutsideInverse",
+                         "RotorDirect", "GapDirect",   "IronDirect"};
   for (int Kind = 0; Kind < KindCount; ++Kind) {
     const QJsonArray Rotor = J["RotorTerms"].toObject()[Kinds[Kind]].toArray();
     const QJsonArray Stator = J["StatorTerms"].toObject()[Kinds[Kind]].toArray();
@@ -129,7 +129,7 @@ TEST(RenderTool, WritesALoopingGifReadableByAll) {
   EXPECT_TRUE(QFileInfo(Gif).permissions() & QFileDevice::ReadOther);
   QImageReader Reader(Gif);
   EXPECT_EQ(Reader.imageCount(), 4);
-  EXPECT_EQ(Reader.loopCount(), -1); // for ever
+  EXPECT_EQ(Reader.loopCount(), -1);       // for ever
   EXPECT_EQ(Reader.nextImageDelay(), 100); // milliseconds
   EXPECT_EQ(Reader.read().size(), QSize(796, 320));
 }

@@ -34,7 +34,9 @@ protected:
   }
   static QImage Section() { return PictureOf(*Window->Image1); }
   // Image2 shows the bitmap one column to the right.
-  static QRgb Diagram(int BitmapX, int Y) { return PictureOf(*Window->Image2).pixel(BitmapX + 1, Y); }
+  static QRgb Diagram(int BitmapX, int Y) {
+    return PictureOf(*Window->Image2).pixel(BitmapX + 1, Y);
+  }
   static QImage Frame(int J) {
     return Window->Frames()[std::size_t(J)]->Image().convertToFormat(QImage::Format_RGB32);
   }
@@ -48,9 +50,9 @@ QImage TViews::InitialSection, TViews::InitialDiagram;
 TEST_F(TViews, FirstSectionShowsBackgroundAndRotorConductorsOnly) {
   const QImage& S = InitialSection;
   EXPECT_EQ(S.size(), QSize(304, 318));
-  EXPECT_EQ(S.pixel(152, 79), Red);        // dot conductor's centre
-  EXPECT_EQ(S.pixel(152, 239), Red);       // cross conductor's crossing
-  EXPECT_EQ(S.pixel(152 + 100, 159), Green); // stator arrow, no rotor arrow yet
+  EXPECT_EQ(S.pixel(152, 79), Red);                             // dot conductor's centre
+  EXPECT_EQ(S.pixel(152, 239), Red);                            // cross conductor's crossing
+  EXPECT_EQ(S.pixel(152 + 100, 159), Green);                    // stator arrow, no rotor arrow yet
   EXPECT_EQ(S.pixel(152 + 110, 159 - 20), qRgb(192, 192, 192)); // ring
   for (int Y = 0; Y < S.height(); ++Y)
     for (int X = 0; X < S.width(); ++X)

@@ -113,8 +113,8 @@ TEST_F(TWindowFixture, CounterWrapsOnAWholeTurnWithTheSamePictures) {
 TEST(RotorOffset, RunsFourHundredPixelsPerTurn) {
   const struct {
     int Step, Offset;
-  } Cases[] = {{0, 0}, {1, 3}, {36, 100}, {72, 200}, {73, 203}, {108, 300}, {143, 397},
-               {144, 0}, {145, 3}, {TForm1::StepWrap - 1, 397}};
+  } Cases[] = {{0, 0},     {1, 3},     {36, 100}, {72, 200}, {73, 203},
+               {108, 300}, {143, 397}, {144, 0},  {145, 3},  {TForm1::StepWrap - 1, 397}};
   for (const auto& C : Cases)
     EXPECT_EQ(RotorOffset(C.Step), C.Offset) << "step " << C.Step;
 }

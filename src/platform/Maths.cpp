@@ -6,7 +6,7 @@ namespace vm {
 
 void RaiseFloatingPointFault(int Flags, const char* Where) {
   ClearFloatingPointFaults();
-  std::string What = (Flags & FE_DIVBYZERO)  ? "Floating point division by zero"
+  std::string What = (Flags & FE_DIVBYZERO) ? "Floating point division by zero"
                      : (Flags & FE_INVALID) ? "Invalid floating point operation"
                                             : "Floating point overflow";
   throw EFloatingPointError(What + " in " + Where);

@@ -30,7 +30,9 @@ public:
 inline constexpr int TrappedFaults = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 
 // Clears the trapped flags so that a later check sees only our own faults.
-inline void ClearFloatingPointFaults() { std::feclearexcept(TrappedFaults); }
+inline void ClearFloatingPointFaults() {
+  std::feclearexcept(TrappedFaults);
+}
 
 [[noreturn]] void RaiseFloatingPointFault(int Flags, const char* Where);
 
@@ -51,7 +53,9 @@ inline void RequireFinite(bool Finite, const char* Where) {
 }
 
 // Stores an extended value into a Single; a value too large for a Single is an overflow.
-inline Single ToSingle(Extended Value) { return static_cast<Single>(Value); }
+inline Single ToSingle(Extended Value) {
+  return static_cast<Single>(Value);
+}
 
 // Nearest integer, ties to even, as a 32-bit integer. A NaN, an infinity or a value
 // outside the 32-bit range cannot be stored and raises the invalid-operation fault.
@@ -66,6 +70,8 @@ std::int64_t Round64(Extended Value);
 Extended IntPower(Extended Base, int Exponent);
 
 // Integer division truncating toward zero (the old `div`); C++ already truncates.
-constexpr int Div(int A, int B) { return A / B; }
+constexpr int Div(int A, int B) {
+  return A / B;
+}
 
 } // namespace vm

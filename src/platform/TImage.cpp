@@ -5,7 +5,9 @@
 
 namespace vm {
 
-TImage::TImage(QWidget* Parent) : QWidget(Parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+TImage::TImage(QWidget* Parent) : QWidget(Parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
 TImage::~TImage() = default;
 
 TBitmap& TImage::Picture() {

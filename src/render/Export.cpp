@@ -14,9 +14,13 @@ QImage PictureOf(TImage& Image) {
   return Image.Picture().Image().convertToFormat(QImage::Format_RGB32);
 }
 
-QImage PicturesOf(TForm1& Form) { return Form.Panel3->grab().toImage(); }
+QImage PicturesOf(TForm1& Form) {
+  return Form.Panel3->grab().toImage();
+}
 
-QImage WindowOf(TForm1& Form) { return Form.grab().toImage(); }
+QImage WindowOf(TForm1& Form) {
+  return Form.grab().toImage();
+}
 
 void SavePng(const QImage& Image, const QString& Path) {
   QSaveFile File(Path);

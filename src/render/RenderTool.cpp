@@ -97,8 +97,8 @@ void PrintCoefficients(std::ostream& Out) {
   TFieldCoefficients C{};
   SetDemonstrationDistribution(C);
   InitDemonstrationCoefficients(C);
-  static const char* const Kinds[KindCount] = {"GapInverse", "IronInverse", "OutsideInverse",
-                                               "RotorDirect", "GapDirect", "IronDirect"};
+  static const char* const Kinds[KindCount] = {"GapInverse",  "IronInverse", "OutsideInverse",
+                                               "RotorDirect", "GapDirect",   "IronDirect"};
   auto Terms = [&](const TKindTables& T) {
     std::string S = "{";
     for (int Kind = 0; Kind < KindCount; ++Kind) {
