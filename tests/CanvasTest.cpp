@@ -2,6 +2,8 @@
 // polylines, font heights and faces, two-colour text, and bitmaps drawn with AND.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -373,6 +375,34 @@ TEST(Canvas, ColourBitmapCopiesAndAnds) {
     EXPECT_EQ(C.Pixel(0, 0), TColor(0x00C0F00F));
     const TColor S = Source.Canvas().Pixel(5, 3);
     EXPECT_EQ(C.Pixel(2, 5), Mode == SRCCOPY ? S : (S & 0x00C0F00F)) << Mode;
+  }
+}
+
+// Each step starts by covering a new picture whole with its background: the copy must be
+// the background's pixels, stay apart from it, and a new bitmap read before any drawing
+// must be white in either format.
+TEST(Canvas, NewBitmapCoveredWholeIsAnIndependentCopy) {
+  TBitmap Background, Scratch;
+  MakePicture(Background);
+  Scratch.SetHeight(Background.Height());
+  Scratch.SetWidth(Background.Width());
+  Scratch.Canvas().CopyMode = SRCCOPY;
+  Scratch.Canvas().Draw(0, 0, Background);
+  EXPECT_TRUE(SamePixels(Scratch, Background));
+  const TColor Before = Background.Canvas().Pixel(4, 4);
+  Scratch.Canvas().SetPixel(4, 4, clRed);
+  EXPECT_EQ(Background.Canvas().Pixel(4, 4), Before);
+  EXPECT_EQ(Scratch.Canvas().Pixel(4, 4), clRed);
+
+  for (const bool Mono : {false, true}) {
+    TBitmap Fresh;
+    Fresh.SetHeight(5);
+    Fresh.SetWidth(9);
+    Fresh.SetMonochrome(Mono);
+    ASSERT_EQ(Fresh.Image().size(), QSize(9, 5));
+    for (int Y = 0; Y < 5; ++Y)
+      for (int X = 0; X < 9; ++X)
+        ASSERT_EQ(Fresh.Canvas().Pixel(X, Y), clWhite) << Mono;
   }
 }
 

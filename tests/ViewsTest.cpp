@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "VelmorantA.h"
 #include "platform/TImage.h"
@@ -189,6 +190,43 @@ TEST_F(TViews, WavesAndFillAtTheStepsThatMatter) {
   for (const TCase& C : Cases) {
     DrawStep(C.Step);
     EXPECT_EQ(Diagram(C.X, C.Y), C.Colour) << "step " << C.Step << " at " << C.X << "," << C.Y;
+  }
+}
+
+// The composed pictures, recorded from the straightforward step (a whole-picture copy,
+// then the frame ANDed pixel by pixel, each circle's trigonometry worked out afresh)
+// before the step was made faster. Any change to the step path must leave every pixel
+// as it was; a mismatch here means a picture changed, not just its cost.
+std::uint64_t Fingerprint(const QImage& Picture) {
+  const QImage P = Picture.convertToFormat(QImage::Format_RGB32);
+  std::uint64_t H = 1469598103934665603ull; // FNV-1a over the colours, row by row
+  for (int Y = 0; Y < P.height(); ++Y)
+    for (int X = 0; X < P.width(); ++X) {
+      H = (H ^ (P.pixel(X, Y) & 0xFFFFFFu)) * 1099511628211ull;
+    }
+  return H;
+}
+
+TEST(StepPictures, StayAsRecordedBeforeTheStepWasMadeFaster) {
+  TForm1 Window([](const QString& M) { ADD_FAILURE() << M.toStdString(); });
+  const struct {
+    int Step;
+    bool Fill;
+    std::uint64_t Section, Diagram;
+  } Cases[] = {
+      {0, false, 9631793259139118183ull, 14474725904375172653ull},
+      {37, false, 5380519539989140291ull, 13581373516474871169ull},
+      {73, true, 8448565484626580927ull, 11867365708297224303ull},
+      {108, true, 852571989747740998ull, 241203040176179866ull},
+      {143, true, 1107140784791507329ull, 6889514049314150445ull},
+  };
+  for (const auto& C : Cases) {
+    if (C.Fill)
+      Window.StartFill(nullptr);
+    Window.SetStep(C.Step);
+    Window.Timer1Timer(nullptr);
+    EXPECT_EQ(Fingerprint(PictureOf(*Window.Image1)), C.Section) << "section, step " << C.Step;
+    EXPECT_EQ(Fingerprint(PictureOf(*Window.Image2)), C.Diagram) << "diagram, step " << C.Step;
   }
 }
 
