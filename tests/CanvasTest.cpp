@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BitmapCompare.h"
 #include "platform/Graphics.h"
 
 namespace vm {
@@ -26,16 +27,6 @@ void MakeBitmap(TBitmap& B, int Width, int Height, TColor C = clWhite) {
   B.SetHeight(Height);
   if (C != clWhite)
     Fill(B, C);
-}
-
-bool SamePixels(const TBitmap& A, const TBitmap& B) {
-  if (A.Width() != B.Width() || A.Height() != B.Height())
-    return false;
-  for (int Y = 0; Y < A.Height(); ++Y)
-    for (int X = 0; X < A.Width(); ++X)
-      if (A.Canvas().Pixel(X, Y) != B.Canvas().Pixel(X, Y))
-        return false;
-  return true;
 }
 
 // Rows covered by pixels of colour C, or {-1, -1} when there are none.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "BitmapCompare.h"
 #include "DrawRoutines.h"
 
 namespace vm {
@@ -14,16 +15,6 @@ namespace {
 void MakeBitmap(TBitmap& B, int Width, int Height) {
   B.SetWidth(Width);
   B.SetHeight(Height);
-}
-
-bool SamePixels(const TBitmap& A, const TBitmap& B) {
-  if (A.Width() != B.Width() || A.Height() != B.Height())
-    return false;
-  for (int Y = 0; Y < A.Height(); ++Y)
-    for (int X = 0; X < A.Width(); ++X)
-      if (A.Canvas().Pixel(X, Y) != B.Canvas().Pixel(X, Y))
-        return false;
-  return true;
 }
 
 int Painted(const TBitmap& B) {
